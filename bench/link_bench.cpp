@@ -6,9 +6,9 @@
 #include "FakePrompts.h"
 #include "SimProcess.h"
 #include "app/Kadenzo.h"
-#include "link/Link.h"
-#include "link/QtSerialControl.h"
+#include "behaviour/Link.h"
 #include "sequence/NumberText.h"
+#include "serial/QtSerialControl.h"
 #include "ui/TForm1.h"
 
 #include <QApplication>

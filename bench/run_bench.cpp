@@ -10,10 +10,10 @@
 #include "FakePrompts.h"
 #include "SimProcess.h"
 #include "app/Kadenzo.h"
-#include "link/QtSerialControl.h"
-#include "run/Runner.h"
+#include "behaviour/Runner.h"
 #include "sequence/NumberText.h"
 #include "sequence/SequenceTable.h"
+#include "serial/QtSerialControl.h"
 #include "ui/SequenceEditor.h"
 #include "ui/TForm1.h"
 

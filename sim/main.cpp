@@ -3,7 +3,7 @@
 // It opens a pseudo-terminal, links "<data folder>/ports/COM<N>" to its slave
 // (the program's port rule), answers the supply's command set on it, and takes
 // fault commands on its standard input. Single-threaded around poll().
-#include "app/DataFolder.h"
+#include "platform/DataFolder.h"
 #include "sequence/NumberText.h"
 #include "sim/Control.h"
 #include "sim/Engine.h"

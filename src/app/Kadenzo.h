@@ -1,7 +1,7 @@
 #pragma once
 // The program: its six windows, created in order with each one's creation handler run
 // before the next is made, and the behaviour wired to them.
-#include "app/Context.h"
+#include "behaviour/Context.h"
 
 #include <memory>
 

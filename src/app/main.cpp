@@ -1,6 +1,6 @@
-#include "app/Guard.h"
 #include "app/Kadenzo.h"
-#include "link/QtSerialControl.h"
+#include "behaviour/Guard.h"
+#include "serial/QtSerialControl.h"
 #include "ui/QtPrompts.h"
 
 #include <QApplication>

@@ -1,9 +1,9 @@
 #include "ui/CommsWindow.h"
 
-#include "app/Guard.h"
-#include "link/Link.h"
-#include "link/TCWSerial.h"
+#include "behaviour/Guard.h"
+#include "behaviour/Link.h"
 #include "sequence/NumberText.h"
+#include "serial/TCWSerial.h"
 #include "ui/Forms.h"
 
 #include <QCheckBox>

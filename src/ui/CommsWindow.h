@@ -1,7 +1,7 @@
 #pragma once
 // The communication configuration window's behaviour: port list, port choice, link
 // test, line-end choice, suspend and resume.
-#include "app/Context.h"
+#include "behaviour/Context.h"
 
 namespace kadenzo {
 

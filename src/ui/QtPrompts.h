@@ -1,6 +1,6 @@
 #pragma once
 // The program's prompts: Qt message boxes, file dialogs and the system beep.
-#include "app/Prompts.h"
+#include "behaviour/Prompts.h"
 
 class QWidget;
 

@@ -1,7 +1,7 @@
 #include "ui/SequenceEditor.h"
 
-#include "app/Guard.h"
-#include "app/Prompts.h"
+#include "behaviour/Guard.h"
+#include "behaviour/Prompts.h"
 #include "sequence/CsvImport.h"
 #include "sequence/SeqFile.h"
 #include "sequence/SupplyModels.h"

@@ -1,7 +1,7 @@
 #pragma once
 // The sequence editor's behaviour: the table it owns, its key filter and cell rules,
 // the row operations, the sequence files and the model switches of both windows.
-#include "app/Context.h"
+#include "behaviour/Context.h"
 #include "sequence/SequenceTable.h"
 
 #include <array>

@@ -1,6 +1,6 @@
 #pragma once
 // The main window: layout only. Behaviour is wired to these controls by the application.
-#include "app/Prompts.h"
+#include "behaviour/Prompts.h"
 #include "ui/Widgets.h"
 
 #include <QMainWindow>

@@ -1,4 +1,4 @@
-#include "app/Config.h"
+#include "behaviour/Config.h"
 #include "FakePrompts.h"
 
 #include <gtest/gtest.h>

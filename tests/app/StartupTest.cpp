@@ -1,5 +1,5 @@
 #include "AppFixture.h"
-#include "app/Config.h"
+#include "behaviour/Config.h"
 #include "ui/Forms.h"
 #include "ui/SequenceEditor.h"
 #include "ui/TForm1.h"

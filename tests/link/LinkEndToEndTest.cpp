@@ -1,7 +1,7 @@
 // The whole program's link end to end: the real serial control on the pseudo-terminal of
 // kadenzo-psu-sim, whose console switches the supply, mutes it or pulls its cable.
 #include "SimAppFixture.h"
-#include "link/Link.h"
+#include "behaviour/Link.h"
 #include "ui/CommsWindow.h"
 #include "ui/Forms.h"
 #include "ui/TForm1.h"

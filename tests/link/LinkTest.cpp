@@ -1,10 +1,10 @@
 // The command transport, the error event, the status polls and the identification,
 // on the in-process fake serial control: exact bytes, exact calls, the window's state.
-#include "link/Link.h"
+#include "behaviour/Link.h"
 #include "AppFixture.h"
 #include "ScriptedSupply.h"
 #include "SimPeer.h"
-#include "app/ControlSets.h"
+#include "behaviour/ControlSets.h"
 #include "ui/Forms.h"
 #include "ui/TForm1.h"
 

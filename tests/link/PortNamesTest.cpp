@@ -1,5 +1,5 @@
 // The port naming rule: which device port n is, and which devices count as present.
-#include "link/PortNames.h"
+#include "serial/PortNames.h"
 
 #include "Pty.h"
 #include "sequence/NumberText.h"

@@ -1,6 +1,6 @@
 // The QSerialPort control against a pseudo-terminal that plays the supply. The
 // port is named through the data folder's ports folder, as a user would.
-#include "link/QtSerialControl.h"
+#include "serial/QtSerialControl.h"
 
 #include "Pty.h"
 #include "sequence/NumberText.h"

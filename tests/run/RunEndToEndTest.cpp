@@ -2,7 +2,7 @@
 // pseudo-terminal of kadenzo-psu-sim, with the step timer running on its own. What the
 // supply received, and when, is read from the simulator's trace.
 #include "SimAppFixture.h"
-#include "run/Runner.h"
+#include "behaviour/Runner.h"
 #include "sequence/SequenceTable.h"
 #include "ui/SequenceEditor.h"
 #include "ui/TForm1.h"

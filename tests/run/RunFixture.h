@@ -4,9 +4,9 @@
 // calling their handlers; the bytes the supply received are taken event by event.
 #include "AppFixture.h"
 #include "SimPeer.h"
-#include "link/Link.h"
-#include "panel/FrontPanel.h"
-#include "run/Runner.h"
+#include "behaviour/FrontPanel.h"
+#include "behaviour/Link.h"
+#include "behaviour/Runner.h"
 #include "sequence/SequenceTable.h"
 #include "ui/Forms.h"
 #include "ui/SequenceEditor.h"

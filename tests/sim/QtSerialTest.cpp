@@ -1,7 +1,7 @@
 // The real serial control (QSerialPort) against kadenzo-psu-sim on its
 // pseudo-terminal, found through the port link in the data folder.
 #include "SimProcess.h"
-#include "link/QtSerialControl.h"
+#include "serial/QtSerialControl.h"
 #include "sim/Text.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 // its own, on the offscreen platform.
 #include "FakePrompts.h"
 #include "FakeSerial.h"
-#include "app/Context.h"
 #include "app/Kadenzo.h"
+#include "behaviour/Context.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

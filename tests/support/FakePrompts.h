@@ -1,7 +1,7 @@
 #pragma once
 // Prompts that never open a window: everything shown is recorded in `shown`,
 // and questions and dialogs are answered from the scripted queues.
-#include "app/Prompts.h"
+#include "behaviour/Prompts.h"
 
 #include <deque>
 #include <optional>

@@ -3,7 +3,7 @@
 // hands the written bytes to a peer (by default a simulated supply), and answers
 // reads from what the peer replied. A silent peer or `muted` makes reads time
 // out at once, without waiting.
-#include "link/TCWSerial.h"
+#include "serial/TCWSerial.h"
 
 #include <functional>
 #include <set>

@@ -6,7 +6,7 @@
 #include "FakePrompts.h"
 #include "SimProcess.h"
 #include "app/Kadenzo.h"
-#include "link/QtSerialControl.h"
+#include "serial/QtSerialControl.h"
 #include "ui/TForm1.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "panel/FrontPanel.h"
+#include "behaviour/FrontPanel.h"
 
-#include "app/Guard.h"
-#include "app/Prompts.h"
-#include "link/Link.h"
+#include "behaviour/Guard.h"
+#include "behaviour/Link.h"
+#include "behaviour/Prompts.h"
 #include "sequence/NumberText.h"
 #include "sequence/SupplyModels.h"
 #include "ui/Forms.h"

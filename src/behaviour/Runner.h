@@ -1,7 +1,7 @@
 #pragma once
 // Playing the sequence: Start, the automatic step timer with passes, Stop, completion
 // and manual stepping.
-#include "app/Context.h"
+#include "behaviour/Context.h"
 
 #include <chrono>
 #include <cstdint>

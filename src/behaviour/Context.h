@@ -1,7 +1,7 @@
 #pragma once
 // What the behaviour of every window works on: the shared state, the serial control,
 // the prompts, the six windows and the behaviour objects. Owned by the application.
-#include "app/MainState.h"
+#include "behaviour/MainState.h"
 
 namespace kadenzo {
 

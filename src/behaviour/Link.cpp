@@ -1,9 +1,9 @@
-#include "link/Link.h"
+#include "behaviour/Link.h"
 
-#include "app/ControlSets.h"
-#include "app/Guard.h"
-#include "link/TCWSerial.h"
+#include "behaviour/ControlSets.h"
+#include "behaviour/Guard.h"
 #include "sequence/NumberText.h"
+#include "serial/TCWSerial.h"
 #include "ui/Forms.h"
 #include "ui/TForm1.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // Working the supply by hand: output on/off, preset voltage and current limit, and
 // fine adjustment during a manual run.
-#include "app/Context.h"
+#include "behaviour/Context.h"
 
 namespace kadenzo {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Start-up, shutdown and the main window's menu commands that only hand over.
-#include "app/Context.h"
+#include "behaviour/Context.h"
 
 namespace kadenzo {
 

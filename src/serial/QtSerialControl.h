@@ -2,7 +2,7 @@
 // The serial-port control on a real port (QSerialPort): 9600 baud, 8 data bits,
 // no parity, 1 stop bit, no flow control; replies end with a line feed.
 // Every call is synchronous on the UI thread and processes no events.
-#include "link/TCWSerial.h"
+#include "serial/TCWSerial.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
-#include "link/QtSerialControl.h"
+#include "serial/QtSerialControl.h"
 
-#include "link/PortNames.h"
 #include "sequence/NumberText.h"
+#include "serial/PortNames.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,6 +1,6 @@
-#include "link/PortNames.h"
+#include "serial/PortNames.h"
 
-#include "app/DataFolder.h"
+#include "platform/DataFolder.h"
 #include "sequence/NumberText.h"
 
 #ifdef _WIN32

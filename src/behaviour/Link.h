@@ -1,6 +1,6 @@
 #pragma once
 // Command transport, link errors, the status polls and the identification of the supply.
-#include "app/Context.h"
+#include "behaviour/Context.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
-#include "app/Config.h"
+#include "behaviour/Config.h"
 
-#include "app/DataFolder.h"
-#include "app/Prompts.h"
+#include "behaviour/Prompts.h"
+#include "platform/DataFolder.h"
 
 #include <algorithm>
 #include <cctype>

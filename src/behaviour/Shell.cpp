@@ -1,9 +1,9 @@
-#include "app/Shell.h"
+#include "behaviour/Shell.h"
 
-#include "app/Config.h"
-#include "app/Guard.h"
-#include "link/TCWSerial.h"
+#include "behaviour/Config.h"
+#include "behaviour/Guard.h"
 #include "sequence/SupplyModels.h"
+#include "serial/TCWSerial.h"
 #include "ui/Forms.h"
 #include "ui/SequenceEditor.h"
 #include "ui/TForm1.h"

@@ -1,4 +1,4 @@
-#include "app/ControlSets.h"
+#include "behaviour/ControlSets.h"
 
 #include "ui/Forms.h"
 #include "ui/TForm1.h"

@@ -1,7 +1,7 @@
 #pragma once
 // config.INI: one line of three comma-separated numbers (model, port, line-end mode)
 // in the data folder. Read once at start-up, written once at close.
-#include "app/MainState.h"
+#include "behaviour/MainState.h"
 
 #include <string>
 

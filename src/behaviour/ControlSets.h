@@ -1,6 +1,6 @@
 #pragma once
 // The groups of enable and disable changes applied whole when a run starts or ends.
-#include "app/Context.h"
+#include "behaviour/Context.h"
 
 namespace kadenzo {
 

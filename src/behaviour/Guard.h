@@ -1,7 +1,7 @@
 #pragma once
 // Handlers run inside guarded(): a failure is reported as the toolkit's standard
 // exception message and the event loop goes on. No exception crosses the event loop.
-#include "app/Prompts.h"
+#include "behaviour/Prompts.h"
 
 #include <QObject>
 
