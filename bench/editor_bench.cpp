@@ -10,9 +10,9 @@
 #include "FakePrompts.h"
 #include "FakeSerial.h"
 #include "app/Kadenzo.h"
+#include "behaviour/SequenceEditor.h"
 #include "sequence/SeqFile.h"
 #include "ui/Forms.h"
-#include "ui/SequenceEditor.h"
 #include "ui/TForm1.h"
 
 #include <QApplication>
@@ -112,24 +112,24 @@ int main(int argc, char** argv) {
     test::FakePrompts prompts;
     Kadenzo app(serial, prompts);
     Context& c = app.context();
-    c.Form1->Timer3->setEnabled(false); // no status polls in between
+    c.Timer3.setEnabled(false); // no status polls in between
     app.show();
     SequenceEditor& editor = *c.editor;
     SequenceTable& table = editor.table();
     const int runs = 21;
     PaintCounter painted;
-    c.Form2->StringGrid1->viewport()->installEventFilter(&painted);
+    app.windows().Form2->StringGrid1->viewport()->installEventFilter(&painted);
 
     measure(
         "load", runs,
         [&] {
-            c.Form2->hide();
+            app.windows().Form2->hide();
             editor.unsavedChanges = 0;
             editor.NewSequence();
             prompts.files = {seqPath};
         },
         [&] { editor.LoadSequence(); }, nothing);
-    if (table.stepCount() != 8000 || !c.Form2->isVisible())
+    if (table.stepCount() != 8000 || !app.windows().Form2->isVisible())
         fail("load");
     std::printf("          grid painted %d times in %d loads\n", painted.paints, runs);
 
@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
     if (readFile(outPath) != seq)
         fail("save did not reproduce the file");
 
-    TForm2* f = c.Form2;
+    TForm2* f = app.windows().Form2;
     table.setCurrentCell(VoltsColumn, 1);
     measure(
         "insert", runs, nothing, [&] { f->Button3->click(); }, [&] { f->Button2->click(); });

@@ -39,8 +39,8 @@ Figures measure(Context& c, int ticks, const QString& expectedStatus) {
         c.link->Timer3Timer();
         const auto end = std::chrono::steady_clock::now();
         ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-        unexpected += c.Form1->status() != expectedStatus;
-        c.Form1->Timer3->setEnabled(false);
+        unexpected += QString::fromStdString(c.main.status()) != expectedStatus;
+        c.Timer3.setEnabled(false);
     }
     std::sort(ms.begin(), ms.end());
     return {ms[ms.size() / 2], ms.front(), ms.back(), ticks, unexpected};
@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     {
         Kadenzo app(serial, prompts);
         Context& c = app.context();
-        c.Form1->Timer3->setEnabled(false); // ticks are run here, one after another
+        c.Timer3.setEnabled(false); // ticks are run here, one after another
         if (!serial.isOpen()) {
             std::fprintf(stderr, "link_bench: the program could not open COM1\n");
             return 1;

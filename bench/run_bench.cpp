@@ -11,10 +11,10 @@
 #include "SimProcess.h"
 #include "app/Kadenzo.h"
 #include "behaviour/Runner.h"
+#include "behaviour/SequenceEditor.h"
 #include "sequence/NumberText.h"
 #include "sequence/SequenceTable.h"
 #include "serial/QtSerialControl.h"
-#include "ui/SequenceEditor.h"
 #include "ui/TForm1.h"
 
 #include <QApplication>
@@ -57,12 +57,12 @@ bool measure(int steps, int ms) {
     {
         Kadenzo app(serial, prompts);
         Context& c = app.context();
-        TForm1* f = c.Form1;
+        TForm1* f = app.windows().Form1;
         if (!serial.isOpen()) {
             std::fprintf(stderr, "run_bench: the program could not open COM1\n");
             return false;
         }
-        f->Timer3->setEnabled(false);
+        c.Timer3.setEnabled(false);
         std::vector<StepTexts> rows;
         for (int i = 1; i <= steps; ++i)
             rows.push_back({format42(i % 30), format32((i % 20) / 10.0), ""});
@@ -80,7 +80,7 @@ bool measure(int steps, int ms) {
                limit.elapsed() < longest)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         complete = f->status() == "Sequence Complete";
-        f->Timer3->setEnabled(false);
+        c.Timer3.setEnabled(false);
         if (!complete)
             std::fprintf(stderr, "run_bench: the run did not complete: %s\n",
                          f->status().toStdString().c_str());

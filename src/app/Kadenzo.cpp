@@ -1,13 +1,14 @@
 #include "app/Kadenzo.h"
 
+#include "behaviour/CommsWindow.h"
 #include "behaviour/FrontPanel.h"
 #include "behaviour/Link.h"
 #include "behaviour/Runner.h"
+#include "behaviour/SequenceEditor.h"
 #include "behaviour/Shell.h"
 #include "serial/TCWSerial.h"
-#include "ui/CommsWindow.h"
+#include "ui/Bindings.h"
 #include "ui/Forms.h"
-#include "ui/SequenceEditor.h"
 #include "ui/TForm1.h"
 
 #include <initializer_list>
@@ -15,7 +16,11 @@
 namespace kadenzo {
 
 Kadenzo::Kadenzo(TCWSerial& serial, Prompts& prompts)
-    : c(serial, prompts), shell_(std::make_unique<Shell>(c)), link_(std::make_unique<Link>(c)),
+    : mainView_(w_), gridView_(w_, prompts), commsView_(w_),
+      presetVoltsView_(w_, [](const Windows& w) -> PresetForm* { return w.Form6; }),
+      presetAmpsView_(w_, [](const Windows& w) -> PresetForm* { return w.Form7; }),
+      c(serial, prompts, {mainView_, gridView_, commsView_, presetVoltsView_, presetAmpsView_}),
+      shell_(std::make_unique<Shell>(c)), link_(std::make_unique<Link>(c)),
       runner_(std::make_unique<Runner>(c)), panel_(std::make_unique<FrontPanel>(c)),
       editor_(std::make_unique<SequenceEditor>(c)), comms_(std::make_unique<CommsWindow>(c)) {
     c.shell = shell_.get();
@@ -27,29 +32,31 @@ Kadenzo::Kadenzo(TCWSerial& serial, Prompts& prompts)
 
     // The main window first: its start-up loads the state the others read.
     form1_ = std::make_unique<TForm1>();
-    c.Form1 = form1_.get();
+    w_.Form1 = form1_.get();
+    form1_->setUpReadouts();
     link_->wire();
-    shell_->wire();
+    bindMainWindow(w_, prompts, *shell_, *runner_);
     runner_->wire();
     shell_->FormCreate();
 
     form2_ = std::make_unique<TForm2>();
-    c.Form2 = form2_.get();
+    w_.Form2 = form2_.get();
+    gridView_.bind(*editor_, c.table);
     editor_->wire();
     editor_->FormCreate();
 
     form3_ = std::make_unique<TForm3>();
-    c.Form3 = form3_.get();
-    comms_->wire();
+    w_.Form3 = form3_.get();
+    bindCommsWindow(w_, prompts, *comms_);
     comms_->FormCreate();
 
     form5_ = std::make_unique<TForm5>();
-    c.Form5 = form5_.get();
+    w_.Form5 = form5_.get();
     form6_ = std::make_unique<TForm6>();
-    c.Form6 = form6_.get();
+    w_.Form6 = form6_.get();
     form7_ = std::make_unique<TForm7>();
-    c.Form7 = form7_.get();
-    panel_->wire();
+    w_.Form7 = form7_.get();
+    bindFrontPanel(w_, prompts, *panel_);
 
     // Closing the main window ends the program, whichever other windows are open.
     for (QWidget* w : std::initializer_list<QWidget*>{form2_.get(), form3_.get(), form5_.get(),
@@ -60,6 +67,15 @@ Kadenzo::Kadenzo(TCWSerial& serial, Prompts& prompts)
 Kadenzo::~Kadenzo() {
     // The serial control outlives us: its error event must not reach a dead window.
     c.CWSerial1.OnError = nullptr;
+    // The windows go before the behaviour and the views that reach them.
+    form7_.reset();
+    form6_.reset();
+    form5_.reset();
+    form3_.reset();
+    form2_.reset();
+    form1_.reset();
+    w_ = {};
+    gridView_.unbind();
 }
 
 void Kadenzo::show() {

@@ -1,7 +1,10 @@
 #pragma once
-// The program: its six windows, created in order with each one's creation handler run
-// before the next is made, and the behaviour wired to them.
+// The program: the behaviour, its six windows created in order with each one's creation
+// handler run before the next is made, and the views that join them.
 #include "behaviour/Context.h"
+#include "ui/QtViews.h"
+#include "ui/SequenceGrid.h"
+#include "ui/Windows.h"
 
 #include <memory>
 
@@ -15,10 +18,19 @@ public:
     Kadenzo& operator=(const Kadenzo&) = delete;
 
     Context& context() { return c; }
+    const Windows& windows() const { return w_; }
+    SequenceGridView& gridView() { return gridView_; }
     // Shows the main window.
     void show();
 
 private:
+    // The windows, as the views reach them; filled in as each is made.
+    Windows w_;
+    QtMainView mainView_;
+    SequenceGridView gridView_;
+    QtCommsView commsView_;
+    QtPresetView presetVoltsView_;
+    QtPresetView presetAmpsView_;
     Context c;
     std::unique_ptr<Shell> shell_;
     std::unique_ptr<Link> link_;

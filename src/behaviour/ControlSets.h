@@ -1,8 +1,8 @@
 #pragma once
 // The groups of enable and disable changes applied whole when a run starts or ends.
-#include "behaviour/Context.h"
-
 namespace kadenzo {
+
+struct Context;
 
 enum class ControlSet {
     AutomaticStart,
@@ -13,10 +13,10 @@ enum class ControlSet {
     LinkTimeout,
 };
 
-// Applies the set to the main window and the editor, configuration and preset windows.
-// Timers are switched as the set says, with two exceptions left to the caller because
-// they must come at a later moment of the start: the step timer's interval and start
-// (automatic start) and the manual poll's start after the first step (manual start).
+// Applies the set: the behaviour's timers here, the windows' controls through the main
+// view. Timers are switched as the set says, with two exceptions left to the caller
+// because they must come at a later moment of the start: the step timer's interval and
+// start (automatic start) and the manual poll's start after the first step (manual start).
 void applyControlSet(Context& c, ControlSet set);
 
 } // namespace kadenzo

@@ -1,17 +1,9 @@
 #include "behaviour/FrontPanel.h"
 
-#include "behaviour/Guard.h"
 #include "behaviour/Link.h"
 #include "behaviour/Prompts.h"
 #include "sequence/NumberText.h"
 #include "sequence/SupplyModels.h"
-#include "ui/Forms.h"
-#include "ui/TForm1.h"
-
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRegularExpressionValidator>
 
 #include <string>
 
@@ -19,8 +11,8 @@ namespace kadenzo {
 
 // The volts and amps sides are one design; this is every difference between them.
 struct SettingSide {
-    PresetForm* (*form)(Context&);
-    int longestEntry;        // characters an entry may hold
+    PresetView& (*preset)(Context&);
+    size_t longestEntry;     // characters an entry may hold
     bool enterRejected;      // Enter is kept out of the entry
     const char* zeroEntry;   // what a zero entry is replaced by (and sent as)
     float MainState::*limit; // highest value the model accepts
@@ -28,16 +20,17 @@ struct SettingSide {
     SettingText MainState::*text;
     float MainState::*value; // working copy for fine adjustment
     float lowest;            // fine adjustment never goes below this
-    QLineEdit* (*buddy)(Context&);
-    QLabel* (*readout)(Context&);
+    std::string (MainView::*fineText)() const;
+    void (MainView::*setFineText)(std::string_view);
+    void (MainView::*showReadout)(std::string_view);
     int32_t readoutWhenLimit; // the readout shows the adjusted value when currentLimit is this
 };
 
 namespace {
 
 const SettingSide kVolts = {
-    [](Context& c) -> PresetForm* { return c.Form6; },
-    6,
+    [](Context& c) -> PresetView& { return c.presetVolts; },
+    FrontPanel::kLongestVoltsEntry,
     true,
     "0.00",
     &MainState::maxVolts,
@@ -45,14 +38,15 @@ const SettingSide kVolts = {
     &MainState::voltsText,
     &MainState::setVolts,
     0.0f,
-    [](Context& c) { return c.Form1->Edit1; },
-    [](Context& c) { return c.Form1->Panel1; },
+    &MainView::fineVoltsText,
+    &MainView::setFineVoltsText,
+    &MainView::showVolts,
     0,
 };
 
 const SettingSide kAmps = {
-    [](Context& c) -> PresetForm* { return c.Form7; },
-    5,
+    [](Context& c) -> PresetView& { return c.presetAmps; },
+    FrontPanel::kLongestAmpsEntry,
     false,
     "0.01",
     &MainState::maxAmps,
@@ -60,50 +54,23 @@ const SettingSide kAmps = {
     &MainState::ampsText,
     &MainState::setAmps,
     0.01f,
-    [](Context& c) { return c.Form1->Edit2; },
-    [](Context& c) { return c.Form1->Panel2; },
+    &MainView::fineAmpsText,
+    &MainView::setFineAmpsText,
+    &MainView::showAmps,
     1,
 };
 
-void setUpEntry(const SettingSide& side, Context& c) {
-    QLineEdit* entry = side.form(c)->Edit1;
-    // Typed keys pass the key filter; pasted text does not, so the entry itself keeps
-    // to what the filter lets through: at most `longestEntry` characters (a longer
-    // paste is cut), digits and one ".".
-    entry->setMaxLength(side.longestEntry);
-    entry->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), entry));
-}
-
 } // namespace
 
-void FrontPanel::wire() {
-    TForm1* f = c.Form1;
-    Prompts& p = c.prompts;
-    onSignal(p, f->Button2, &QPushButton::clicked, [this] { Button2Click(); });
-    onSignal(p, f->Button1, &QPushButton::clicked, [this] { Button1Click(); });
-    onSignal(p, f->Button9, &QPushButton::clicked, [this] { Button9Click(); });
-    onSignal(p, f->Edit1, &QLineEdit::textChanged, [this] { Edit1Change(); });
-    onSignal(p, f->Edit2, &QLineEdit::textChanged, [this] { Edit2Change(); });
-
-    setUpEntry(kVolts, c);
-    setUpEntry(kAmps, c);
-    onSignal(p, c.Form6->Button1, &QPushButton::clicked, [this] { Form6Button1Click(); });
-    onSignal(p, c.Form7->Button1, &QPushButton::clicked, [this] { Form7Button1Click(); });
-    installKeyPress(c.Form6->Edit1, [this](char16_t& key) { Form6Edit1KeyPress(key); });
-    installKeyPress(c.Form7->Edit1, [this](char16_t& key) { Form7Edit1KeyPress(key); });
-}
-
 void FrontPanel::Button2Click() {
-    TForm1* f = c.Form1;
     MainState& st = c.st;
     if (st.commsSuspended) {
-        f->setStatus(kSuspendedStatus);
-        f->Timer3->setEnabled(true);
+        c.main.setStatus(kSuspendedStatus);
+        c.Timer3.setEnabled(true);
         return;
     }
     if (st.stepIndex != -1)
-        f->Timer1->setEnabled(true);
+        c.Timer1.setEnabled(true);
     if (st.commsFault)
         return;
     if (st.outputOn == 0) {
@@ -115,33 +82,32 @@ void FrontPanel::Button2Click() {
     }
 }
 
-void FrontPanel::showPreset(PresetForm* form) {
+void FrontPanel::showPreset(PresetView& view) {
     if (c.st.commsSuspended) {
-        c.Form1->setStatus(kSuspendedStatus);
-        c.Form1->Timer3->setEnabled(true);
+        c.main.setStatus(kSuspendedStatus);
+        c.Timer3.setEnabled(true);
         return;
     }
-    form->show();
-    form->raise();
-    form->activateWindow();
+    view.showWindow();
 }
 
 void FrontPanel::Button1Click() {
-    showPreset(c.Form6);
+    showPreset(c.presetVolts);
 }
 
 void FrontPanel::Button9Click() {
-    showPreset(c.Form7);
+    showPreset(c.presetAmps);
 }
 
 void FrontPanel::presetKeyPress(const SettingSide& side, char16_t& key) {
-    const QString entry = side.form(c)->Edit1->text();
+    // The entry holds digits and "." only (see the entry's own rule in the window).
+    const std::string entry = side.preset(c).entry();
     const bool digit = key >= u'0' && key <= u'9';
     if (entry.size() == side.longestEntry && key != 8)
         key = 0;
     else if (!digit && key != u'.' && key != 8 && key != 13 && key != 27)
         key = 0;
-    else if (key == u'.' && entry.contains(u'.'))
+    else if (key == u'.' && entry.find('.') != std::string::npos)
         key = 0;
     else if (key == 13 && side.enterRejected)
         key = 0;
@@ -157,20 +123,20 @@ void FrontPanel::Form7Edit1KeyPress(char16_t& key) {
 
 void FrontPanel::presetSend(const SettingSide& side) {
     MainState& st = c.st;
-    QLineEdit* entry = side.form(c)->Edit1;
-    const float value = leadingFloat(entry->text().toStdString());
+    PresetView& preset = side.preset(c);
+    const float value = leadingFloat(preset.entry());
     if (value == 0.0f)
-        entry->setText(side.zeroEntry);
+        preset.setEntry(side.zeroEntry);
     if (value > st.*side.limit) {
         c.prompts.beep();
         c.prompts.error(kTextValueExceeds);
         return;
     }
     // The entry goes out as typed, never longer than an entry may be.
-    const std::string typed = entry->text().left(side.longestEntry).toStdString();
+    const std::string typed = preset.entry().substr(0, side.longestEntry);
     c.link->sendCommand(side.command, typed);
     st.*side.text = typed;
-    entry->clear();
+    preset.clearEntry();
 }
 
 void FrontPanel::Form6Button1Click() {
@@ -183,8 +149,8 @@ void FrontPanel::Form7Button1Click() {
 
 void FrontPanel::fineAdjust(const SettingSide& side) {
     MainState& st = c.st;
-    QLineEdit* buddy = side.buddy(c);
-    const QString position = buddy->text();
+    MainView& v = c.main;
+    const std::string position = (v.*side.fineText)();
     if (position == "0")
         return;
     float& value = st.*side.value;
@@ -198,9 +164,9 @@ void FrontPanel::fineAdjust(const SettingSide& side) {
     c.link->sendCommand(side.command, st.*side.text);
     // Back to 0 for the spin button's next click; this change runs the handler again,
     // which stops at once.
-    buddy->setText("0");
+    (v.*side.setFineText)("0");
     if (st.currentLimit == side.readoutWhenLimit)
-        side.readout(c)->setText(QString::fromStdString((st.*side.text).str()));
+        (v.*side.showReadout)((st.*side.text).str());
 }
 
 void FrontPanel::Edit1Change() {

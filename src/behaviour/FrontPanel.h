@@ -5,22 +5,18 @@
 
 namespace kadenzo {
 
-class PresetForm;
 struct SettingSide;
 
 class FrontPanel {
 public:
     explicit FrontPanel(Context& c) : c(c) {}
-    // Binds the main window's ON/OFF, V Set, I Set and fine-adjustment controls and the
-    // two preset windows (which must exist by then).
-    void wire();
 
     // "ON/OFF".
     void Button2Click();
     // "V Set" and "I Set": show the preset windows.
     void Button1Click();
     void Button9Click();
-    // Fine adjustment: the hidden buddies of UpDown1 and UpDown2 changed.
+    // Fine adjustment: the hidden buddies of the volts and amps spin buttons changed.
     void Edit1Change();
     void Edit2Change();
 
@@ -30,8 +26,12 @@ public:
     void Form7Edit1KeyPress(char16_t& key);
     void Form7Button1Click();
 
+    // Characters a preset entry may hold: volts and amps.
+    static constexpr int kLongestVoltsEntry = 6;
+    static constexpr int kLongestAmpsEntry = 5;
+
 private:
-    void showPreset(PresetForm* form);
+    void showPreset(PresetView& view);
     void presetKeyPress(const SettingSide& side, char16_t& key);
     void presetSend(const SettingSide& side);
     void fineAdjust(const SettingSide& side);

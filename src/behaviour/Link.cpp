@@ -2,43 +2,14 @@
 
 #include "behaviour/ControlSets.h"
 #include "behaviour/Guard.h"
+#include "behaviour/Runner.h"
+#include "protocol/SupplyProtocol.h"
 #include "sequence/NumberText.h"
 #include "serial/TCWSerial.h"
-#include "ui/Forms.h"
-#include "ui/TForm1.h"
-
-#include <QLabel>
-#include <QLineEdit>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QStatusBar>
-
-#include <algorithm>
 
 namespace kadenzo {
 
-namespace {
-
-// Byte counts of the replies.
-constexpr int32_t kStatusReply = 10; // "out?", "io?", "vo?", "v?", "i?"
-constexpr int32_t kModeReply = 20;   // "m?"
-constexpr int32_t kIdnReply = 40;    // "*idn?"
-
-// Commands followed by a value text.
-bool takesValue(std::string_view command) {
-    return command == "v " || command == "i ";
-}
-
-// Character `i` of a reply; 0 when the reply is too short to have it.
-char charAt(const std::string& reply, size_t i) {
-    return i < reply.size() ? reply[i] : '\0';
-}
-
-QString latin1(std::string_view text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
-} // namespace
+using namespace protocol;
 
 void Link::wire() {
     c.CWSerial1.OnError = [this](TCWSerial& s, int32_t code, const std::string& msg) {
@@ -47,16 +18,21 @@ void Link::wire() {
     // The data-ready and write-complete events play no part: every read is made at once.
     c.CWSerial1.OnDataReady = [] {};
     c.CWSerial1.OnWriteComplete = [] {};
-    TForm1* f = c.Form1;
-    onSignal(c.prompts, f->Timer3, &WindowTimer::timeout, [this] { Timer3Timer(); });
-    onSignal(c.prompts, f->Timer1, &WindowTimer::timeout, [this] { Timer1Timer(); });
+    onSignal(c.prompts, &c.Timer3, &WindowTimer::timeout, [this] { Timer3Timer(); });
+    onSignal(c.prompts, &c.Timer1, &WindowTimer::timeout, [this] { Timer1Timer(); });
+}
+
+void Link::tellState(LinkState state) {
+    if (stateTold_ && state == state_)
+        return;
+    stateTold_ = true;
+    state_ = state;
+    c.events.linkStateChanged.publish({state});
 }
 
 void Link::SendLineEnd() {
-    if (c.st.lineEndMode == 0)
-        c.CWSerial1.PortWrite("\r");
-    if (c.st.lineEndMode == 1)
-        c.CWSerial1.PortWrite("\n");
+    if (const std::string_view end = lineEnd(c.st.lineEndMode); !end.empty())
+        c.CWSerial1.PortWrite(end);
 }
 
 void Link::CWSerial1Error(TCWSerial&, int32_t errorCode, const std::string&) {
@@ -67,31 +43,32 @@ void Link::CWSerial1Error(TCWSerial&, int32_t errorCode, const std::string&) {
         return;
 
     // No reply: end whatever runs and return the main window to idle.
-    TForm1* f = c.Form1;
-    f->Timer1->setEnabled(false);
-    f->Timer2->setEnabled(false);
-    f->Timer3->setEnabled(false);
-    f->setStatus(kNoCommsStatus);
+    const bool running = st.stepIndex != -1;
+    const int32_t step = st.stepIndex;
+    MainView& v = c.main;
+    c.Timer1.setEnabled(false);
+    c.Timer2.setEnabled(false);
+    c.Timer3.setEnabled(false);
+    v.setStatus(kNoCommsStatus);
     st.commsFault = 1;
     // Start, mode and loop controls on, Send and Stop off, the hidden step buttons on,
     // "+" and "-" off, the editor, this window's menus and the configuration window on,
-    // Timer3 on again. The windows made after the main one exist once start-up is over.
-    if (c.Form2 && c.Form3 && c.Form6 && c.Form7)
-        applyControlSet(c, ControlSet::LinkTimeout);
-    f->Panel1->setText(kNoReading);
-    f->Panel2->setText(kNoReading);
-    QProgressBar* bar = f->ProgressBar1;
-    bar->setValue(std::clamp(0, bar->minimum(), bar->maximum()));
-    f->Edit4->setText(" ---");
+    // Timer3 on again.
+    applyControlSet(c, ControlSet::LinkTimeout);
+    v.showVolts(kNoReading);
+    v.showAmps(kNoReading);
+    v.resetProgress();
+    v.showStep(" ---");
     st.stepIndex = -1;
-    f->Timer3->setEnabled(true);
+    c.Timer3.setEnabled(true);
+    tellState(LinkState::Lost);
+    if (running)
+        c.events.runEnded.publish({RunEnd::LinkLost, step, c.runner ? c.runner->pass() : 0});
 }
 
 void Link::sendCommand(std::string_view command, std::string_view value) {
-    c.CWSerial1.PortWrite(command);
-    if (takesValue(command) || !value.empty())
-        c.CWSerial1.PortWrite(value);
-    SendLineEnd();
+    for (const std::string& bytes : commandWrites(command, value, c.st.lineEndMode))
+        c.CWSerial1.PortWrite(bytes);
 }
 
 std::string Link::query(std::string_view command, int32_t count) {
@@ -100,53 +77,69 @@ std::string Link::query(std::string_view command, int32_t count) {
 }
 
 std::string Link::readoutText(std::string_view reply) {
-    if (reply.empty())
-        return {};
-    reply.remove_prefix(1);
-    while (!reply.empty() && (reply.back() == '\r' || reply.back() == '\n'))
-        reply.remove_suffix(1);
-    return std::string(reply);
+    return protocol::readoutText(reply);
 }
 
-void Link::takeOutputReply(const std::string& reply) {
-    const char state = charAt(reply, 5);
-    if (state == 'F') {
-        c.Form1->on_led->setBrushColor(lampOff());
-        c.st.outputOn = 0;
-    } else if (state == 'N') {
-        c.Form1->on_led->setBrushColor(lampOn());
-        c.st.outputOn = 1;
-    }
+void Link::takeOutputReply(const std::string& reply, SupplyStatus& status) {
+    SupplyStatus told;
+    parseOutputReply(reply, told);
+    if (!told.outputValid)
+        return;
+    status.outputValid = true;
+    status.outputOn = told.outputOn;
+    c.main.setLamp(Lamp::Output, told.outputOn);
+    c.st.outputOn = told.outputOn ? 1 : 0;
 }
 
-void Link::takeModeReply(const std::string& reply) {
-    const char mode = charAt(reply, 3);
-    if (mode == 'V') {
-        c.Form1->lim_led->setBrushColor(lampOff());
-        c.st.currentLimit = 0;
-    } else if (mode == 'I') {
-        c.Form1->lim_led->setBrushColor(lampOn());
-        c.st.currentLimit = 1;
-    }
+void Link::takeModeReply(const std::string& reply, SupplyStatus& status) {
+    SupplyStatus told;
+    parseModeReply(reply, told);
+    if (!told.regulationValid)
+        return;
+    const bool limit = told.regulation == Regulation::ConstantCurrent;
+    status.regulationValid = true;
+    status.regulation = told.regulation;
+    c.main.setLamp(Lamp::CurrentLimit, limit);
+    c.st.currentLimit = limit ? 1 : 0;
 }
 
-void Link::showVolts(std::string_view text) {
-    c.Form1->Panel1->setText(latin1(text));
+void Link::showVolts(SupplyStatus& status, std::string_view text, bool measured) {
+    c.main.showVolts(text);
+    status.voltsValid = true;
+    status.voltsMeasured = measured;
+    status.voltsText = std::string(text);
+    status.volts = leadingFloat(text);
 }
 
-void Link::showAmps(std::string_view text) {
-    c.Form1->Panel2->setText(latin1(text));
+void Link::showAmps(SupplyStatus& status, std::string_view text, bool measured) {
+    c.main.showAmps(text);
+    status.ampsValid = true;
+    status.ampsMeasured = measured;
+    status.ampsText = std::string(text);
+    status.amps = leadingFloat(text);
+}
+
+void Link::publishReading(const SupplyStatus& status) {
+    c.events.readingTaken.publish(
+        {status, std::chrono::steady_clock::now(), std::chrono::system_clock::now()});
 }
 
 void Link::PollStatus() {
+    SupplyStatus status;
+    pollStatus(status);
+    if (!c.st.commsFault)
+        publishReading(status);
+}
+
+void Link::pollStatus(SupplyStatus& status) {
     MainState& st = c.st;
     st.outputOn = 1;
     if (st.commsFault)
         return;
 
-    takeOutputReply(query("out?", kStatusReply));
+    takeOutputReply(query(kOutputQuery, kStatusReplyBytes), status);
     if (!st.commsFault)
-        takeModeReply(query("m?", kModeReply));
+        takeModeReply(query(kModeQuery, kModeReplyBytes), status);
     if (st.commsFault)
         return;
 
@@ -155,98 +148,102 @@ void Link::PollStatus() {
     // since a reply cut short is no reading.
     if (st.currentLimit == 0) {
         st.voltsText = format42(leadingFloat(st.voltsText));
-        showVolts(st.voltsText);
+        showVolts(status, st.voltsText, false);
         if (st.outputOn == 1) {
-            const std::string amps = query("io?", kStatusReply);
+            const std::string amps = query(kAmpsReadQuery, kStatusReplyBytes);
             if (!st.commsFault)
-                showAmps(readoutText(amps));
+                showAmps(status, protocol::readoutText(amps), true);
         } else {
             st.ampsText = format42(leadingFloat(st.ampsText));
-            showAmps(st.ampsText);
+            showAmps(status, st.ampsText, false);
         }
     } else {
         st.ampsText = st.outputOn == 1 ? format32(leadingFloat(st.ampsText))
                                        : format42(leadingFloat(st.ampsText));
-        showAmps(st.ampsText);
-        const std::string volts = query("vo?", kStatusReply);
+        showAmps(status, st.ampsText, false);
+        const std::string volts = query(kVoltsReadQuery, kStatusReplyBytes);
         if (!st.commsFault)
-            showVolts(readoutText(volts));
+            showVolts(status, protocol::readoutText(volts), true);
     }
 }
 
 void Link::Timer3Timer() {
     MainState& st = c.st;
-    TForm1* f = c.Form1;
-    f->Timer3->setEnabled(false);
+    c.Timer3.setEnabled(false);
     if (st.commsSuspended) {
-        f->setStatus(kSuspendedStatus);
-        f->Timer3->setEnabled(true);
+        c.main.setStatus(kSuspendedStatus);
+        c.Timer3.setEnabled(true);
+        tellState(LinkState::Suspended);
         return;
     }
 
+    SupplyStatus status;
     st.commsFault = 0;
-    const std::string out = query("out?", kStatusReply);
+    const std::string out = query(kOutputQuery, kStatusReplyBytes);
     if (!st.commsFault) {
-        takeOutputReply(out);
+        takeOutputReply(out, status);
         // The character test is made on whatever the read returned, reply or not.
-        takeModeReply(query("m?", kModeReply));
+        takeModeReply(query(kModeQuery, kModeReplyBytes), status);
         if (!st.commsFault)
-            f->setStatus(kWaitingStatus);
+            c.main.setStatus(kWaitingStatus);
     }
 
-    PollStatus();
+    pollStatus(status);
 
     if (!st.commsFault) {
-        c.Form6->Button1->setEnabled(true);
-        c.Form7->Button1->setEnabled(true);
+        c.presetVolts.setSendEnabled(true);
+        c.presetAmps.setSendEnabled(true);
         if (st.currentLimit == 1 || st.outputOn == 0) {
-            const std::string amps = query("i?", kStatusReply);
+            const std::string amps = query(kAmpsSetQuery, kStatusReplyBytes);
             if (!st.commsFault)
-                showAmps(readoutText(amps));
+                showAmps(status, protocol::readoutText(amps), true);
         }
         // The exchange stops at the first missing reply.
         if (st.currentLimit == 0 && !st.commsFault) {
-            const std::string volts = query("v?", kStatusReply);
+            const std::string volts = query(kVoltsSetQuery, kStatusReplyBytes);
             if (!st.commsFault)
-                showVolts(readoutText(volts));
+                showVolts(status, protocol::readoutText(volts), true);
         }
     }
-    f->Timer3->setEnabled(true);
+    if (!st.commsFault) {
+        tellState(LinkState::Connected);
+        publishReading(status);
+    }
+    c.Timer3.setEnabled(true);
 }
 
 void Link::Timer1Timer() {
-    TForm1* f = c.Form1;
-    f->Timer1->setEnabled(false);
+    c.Timer1.setEnabled(false);
     PollStatus();
     if (!c.st.commsFault)
-        f->Timer1->setEnabled(true);
+        c.Timer1.setEnabled(true);
 }
 
 void Link::IdentifyInstrument() {
     MainState& st = c.st;
-    TForm1* f = c.Form1;
+    MainView& v = c.main;
     c.CWSerial1.PortReset();
     c.CWSerial1.PortConfigure();
-    f->setStatus(kConnectingStatus);
+    v.setStatus(kConnectingStatus);
     // The reply is awaited without events: show the text now.
-    f->StatusBar1->repaint();
-    sendCommand("*idn?");
+    v.repaintStatus();
+    sendCommand(kIdentify);
     st.commsFault = 0;
     st.connectedModel = 0;
-    const std::string reply = c.CWSerial1.PortRead(kIdnReply);
+    const std::string reply = c.CWSerial1.PortRead(kIdnReplyBytes);
     if (st.commsFault) {
-        f->setStatus(kNoPsuStatus);
+        v.setStatus(kNoPsuStatus);
         st.connectedModel = 0;
     } else {
-        if (reply.find("417") != std::string::npos)
-            st.connectedModel = 1;
-        if (reply.find("826") != std::string::npos)
-            st.connectedModel = 2;
+        st.connectedModel = identifiedModel(reply);
     }
     if (!st.commsFault && st.selectedModel != st.connectedModel) {
-        f->setStatus(kMismatchStatus);
+        v.setStatus(kMismatchStatus);
         st.commsFault = 1;
-        f->Button8->setEnabled(true);
+        v.setStartEnabled(true);
+        tellState(LinkState::WrongModel);
+    } else if (!st.commsFault) {
+        tellState(LinkState::Connected);
     }
 }
 

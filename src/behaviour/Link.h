@@ -50,16 +50,24 @@ public:
     // CR or LF that ends it; nothing else is changed.
     static std::string readoutText(std::string_view reply);
 
+    // Publishes a change of the link's state (nothing when it is the state last told).
+    void tellState(LinkState state);
+
 private:
+    // The status exchange of PollStatus, adding what it learns to `status`.
+    void pollStatus(SupplyStatus& status);
     // The character tests of the "out?" and "m?" replies: a reply too short for the
     // tested position, or with another character there, changes nothing.
-    void takeOutputReply(const std::string& reply);
-    void takeModeReply(const std::string& reply);
-    // Panel1 / Panel2 show a reply, or a setting text.
-    void showVolts(std::string_view text);
-    void showAmps(std::string_view text);
+    void takeOutputReply(const std::string& reply, SupplyStatus& status);
+    void takeModeReply(const std::string& reply, SupplyStatus& status);
+    // The readouts show a reply, or a setting text.
+    void showVolts(SupplyStatus& status, std::string_view text, bool measured);
+    void showAmps(SupplyStatus& status, std::string_view text, bool measured);
+    void publishReading(const SupplyStatus& status);
 
     Context& c;
+    bool stateTold_ = false;
+    LinkState state_ = LinkState::Connected;
 };
 
 } // namespace kadenzo

@@ -6,15 +6,6 @@
 #include "behaviour/Prompts.h"
 #include "sequence/NumberText.h"
 #include "sequence/SequenceTable.h"
-#include "ui/SequenceEditor.h"
-#include "ui/TForm1.h"
-
-#include <QCheckBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QProgressBar>
-#include <QPushButton>
-#include <QRadioButton>
 
 #include <algorithm>
 #include <limits>
@@ -32,10 +23,6 @@ constexpr int32_t kShortestStepMs = 100;
 // A tick up to this much past its due time still counts as on time (see Timer2Timer).
 constexpr auto kLateTick = std::chrono::milliseconds(5);
 
-std::string text(const QLineEdit* e) {
-    return e->text().toStdString();
-}
-
 bool digitOrBackspace(char16_t key) {
     return (key >= u'0' && key <= u'9') || key == 8;
 }
@@ -43,93 +30,97 @@ bool digitOrBackspace(char16_t key) {
 } // namespace
 
 void Runner::wire() {
-    TForm1* f = c.Form1;
-    Prompts& p = c.prompts;
-    onSignal(p, f->Button8, &QPushButton::clicked, [this] { Button8Click(); });
-    onSignal(p, f->Button5, &QPushButton::clicked, [this] { Button5Click(); });
-    onSignal(p, f->Button6, &QPushButton::clicked, [this] { Button6Click(); });
-    onSignal(p, f->Button7, &QPushButton::clicked, [this] { Button7Click(); });
-    onSignal(p, f->Button3, &QPushButton::clicked, [this] { Button3Click(); });
-    onSignal(p, f->Button4, &QPushButton::clicked, [this] { Button4Click(); });
-    onSignal(p, f->RadioButton1, &QRadioButton::clicked, [this] { RadioButton1Click(); });
-    onSignal(p, f->RadioButton2, &QRadioButton::clicked, [this] { RadioButton2Click(); });
-    onSignal(p, f->Timer2, &WindowTimer::timeout, [this] { Timer2Timer(); });
-    installKeyPress(f->Edit7, [this](char16_t& key) { Edit7KeyPress(key); });
-    installKeyPress(f->Edit8, [this](char16_t& key) { Edit8KeyPress(key); });
+    onSignal(c.prompts, &c.Timer2, &WindowTimer::timeout, [this] { Timer2Timer(); });
+}
+
+void Runner::tellStart(RunMode mode) {
+    pass_ = 1;
+    int32_t passes = 1;
+    if (c.main.loopTicked()) {
+        try {
+            passes = strToInt(c.main.passesText());
+        } catch (const ConversionError&) {
+        }
+    }
+    c.events.runStarted.publish({mode, passes, c.table.stepCount()});
+}
+
+void Runner::tellEnd(RunEnd how, int32_t step) {
+    c.events.runEnded.publish({how, step, pass_});
 }
 
 void Runner::showPassNumber() {
-    TForm1* f = c.Form1;
-    if (!f->CheckBox5->isChecked())
+    MainView& v = c.main;
+    if (!v.loopTicked())
         return;
-    // Edit8 held a whole number when the run started and only its spin button can
+    // The pass count held a whole number when the run started and only its spin button can
     // change it during the run; should it hold none, the pass number is not shown.
     int32_t passes = 0;
     try {
-        passes = strToInt(text(f->Edit8));
+        passes = strToInt(v.passesText());
     } catch (const ConversionError&) {
         return;
     }
     const long long pass = static_cast<long long>(passes) - c.st.loopsLeft;
-    f->setStatus(QString::fromStdString(kLoopStatus + intToText(pass)));
+    v.setStatus(kLoopStatus + intToText(pass));
 }
 
 void Runner::showComment() {
-    SequenceTable& table = c.editor->table();
-    c.Form1->Edit9->setText(QString::fromLatin1(table.cell(CommentColumn, table.currentRow())));
+    SequenceTable& table = c.table;
+    c.main.showComment(table.cell(CommentColumn, table.currentRow()));
 }
 
 void Runner::clearDisplays() {
-    TForm1* f = c.Form1;
-    f->Panel1->setText(kNoReading);
-    f->Panel2->setText(kNoReading);
-    f->ProgressBar1->setValue(0);
-    f->Edit4->setText(kNoStep);
+    MainView& v = c.main;
+    v.showVolts(kNoReading);
+    v.showAmps(kNoReading);
+    v.setProgress(0);
+    v.showStep(kNoStep);
 }
 
 void Runner::Button8Click() {
-    TForm1* f = c.Form1;
+    MainView& v = c.main;
     MainState& st = c.st;
     if (st.commsSuspended) {
-        f->setStatus(kSuspendedStatus);
-        f->Timer3->setEnabled(true);
+        v.setStatus(kSuspendedStatus);
+        c.Timer3.setEnabled(true);
         return;
     }
-    f->Button8->setEnabled(false);
-    if (f->CheckBox5->isChecked()) {
-        if (f->Edit8->text().isEmpty())
-            f->Edit8->setText("1");
+    v.setStartEnabled(false);
+    if (v.loopTicked()) {
+        if (v.passesText().empty())
+            v.setPassesText("1");
         int32_t passes = 0;
         try {
-            passes = strToInt(text(f->Edit8));
+            passes = strToInt(v.passesText());
         } catch (const ConversionError& e) {
             // A pass count that is no 32-bit whole number: say so and do not start.
-            f->Button8->setEnabled(true);
+            v.setStartEnabled(true);
             c.prompts.exception(e.what());
             return;
         }
         if (passes < 1) {
-            f->Edit8->setText("1");
+            v.setPassesText("1");
             passes = 1;
         }
         st.loopsLeft = passes - 1;
     } else {
         st.loopsLeft = 0;
     }
-    if (f->RadioButton1->isChecked())
+    if (v.manualChosen())
         StartManualRun();
-    if (f->RadioButton2->isChecked())
+    if (v.autoChosen())
         StartAutoRun();
 }
 
 bool Runner::readStepTime(int32_t& ms, bool& tooShort) {
-    const std::string t = text(c.Form1->Edit7);
+    const std::string t = c.main.stepTimeText();
     int32_t value = 0;
     if (!t.empty()) {
         try {
             value = strToInt(t);
         } catch (const ConversionError& e) {
-            c.Form1->Button8->setEnabled(true);
+            c.main.setStartEnabled(true);
             c.prompts.exception(e.what());
             return false;
         }
@@ -140,7 +131,7 @@ bool Runner::readStepTime(int32_t& ms, bool& tooShort) {
 }
 
 void Runner::StartAutoRun() {
-    TForm1* f = c.Form1;
+    MainView& v = c.main;
     MainState& st = c.st;
     // The step time is read before anything is sent: a step time that is no 32-bit
     // whole number refuses the start while the supply is still untouched.
@@ -149,20 +140,21 @@ void Runner::StartAutoRun() {
     if (!readStepTime(stepMs, tooShort))
         return;
 
-    f->Timer3->setEnabled(false);
-    f->Button2->setEnabled(true);
+    c.Timer3.setEnabled(false);
+    v.setOutputSwitchEnabled(true);
     c.link->IdentifyInstrument();
     if (st.commsFault)
         return;
-    f->setStatus(kRunningStatus);
+    v.setStatus(kRunningStatus);
     showPassNumber();
+    tellStart(RunMode::Automatic);
     SendFirstStep();
     // A time-out in the first step's poll has already put the window back to idle
     // (stepIndex -1): the run ends there, with nothing locked and no timer armed.
     if (st.commsFault || st.stepIndex < 1)
         return;
     if (tooShort)
-        f->Edit7->setText(QString::number(kShortestStepMs));
+        v.setStepTimeText(intToText(kShortestStepMs));
     applyControlSet(c, ControlSet::AutomaticStart);
     // Step 1 is held one step time from when it was sent, not from here: the first
     // step's poll is part of its step time, as the ticks' polls are part of theirs.
@@ -172,48 +164,48 @@ void Runner::StartAutoRun() {
 }
 
 void Runner::StartManualRun() {
-    TForm1* f = c.Form1;
     MainState& st = c.st;
-    f->Timer3->setEnabled(false);
+    c.Timer3.setEnabled(false);
     c.link->IdentifyInstrument();
     if (st.commsFault)
         return;
     applyControlSet(c, ControlSet::ManualStart);
-    f->setStatus(kRunningStatus);
+    c.main.setStatus(kRunningStatus);
     showPassNumber();
+    tellStart(RunMode::Manual);
     st.commsFault = 0;
     SendFirstStep();
     // A time-out in the first step's poll has ended the run already: no poll is armed.
     if (st.commsFault || st.stepIndex < 1)
         return;
-    f->Timer1->setEnabled(true);
+    c.Timer1.setEnabled(true);
 }
 
 void Runner::SendFirstStep() {
-    TForm1* f = c.Form1;
+    MainView& v = c.main;
     MainState& st = c.st;
-    SequenceTable& table = c.editor->table();
+    SequenceTable& table = c.table;
     st.stepIndex = 1;
     st.lastStep = table.RowCount() - 1;
-    f->Edit4->setText(QString::number(st.stepIndex));
-    f->ProgressBar1->setRange(0, st.lastStep);
-    f->ProgressBar1->setValue(st.stepIndex);
+    v.showStep(intToText(st.stepIndex));
+    v.setProgressRange(0, st.lastStep);
+    v.setProgress(st.stepIndex);
     table.setCurrentRow(st.stepIndex);
     c.link->SendLineEnd();
     firstStepAt_ = Clock::now();
     SendStep(1);
-    if (f->CheckBox3->isChecked())
+    if (v.autoOnTicked())
         c.link->sendCommand("ON");
     showComment();
     c.link->PollStatus();
 }
 
 void Runner::SendStep(int32_t k) {
-    TForm1* f = c.Form1;
+    MainView& v = c.main;
     MainState& st = c.st;
-    SequenceTable& table = c.editor->table();
-    f->ProgressBar1->setValue(k);
-    f->Edit4->setText(QString::number(k));
+    SequenceTable& table = c.table;
+    v.setProgress(k);
+    v.showStep(intToText(k));
     table.setCurrentRow(k);
     // The current row is always a step row of the table, so the reads stay inside it.
     // The settings keep at most 9 characters; what they hold is what is sent.
@@ -222,16 +214,18 @@ void Runner::SendStep(int32_t k) {
     c.link->sendCommand("v ", st.voltsText);
     st.ampsText = table.cell(AmpsColumn, row);
     c.link->sendCommand("i ", st.ampsText);
+    c.events.stepApplied.publish(
+        {pass_, k, st.voltsText.str(), st.ampsText.str(), table.cell(CommentColumn, row)});
 }
 
 void Runner::armStepTimer(Clock::time_point due) {
     using namespace std::chrono;
     const auto wait = round<milliseconds>(due - Clock::now()).count();
     const auto ms = std::clamp<long long>(wait, 0, std::numeric_limits<int>::max());
-    WindowTimer* t = c.Form1->Timer2;
-    t->setEnabled(false);
-    t->setInterval(static_cast<int>(ms));
-    t->setEnabled(true);
+    WindowTimer& t = c.Timer2;
+    t.setEnabled(false);
+    t.setInterval(static_cast<int>(ms));
+    t.setEnabled(true);
 }
 
 void Runner::Timer2Timer() {
@@ -252,19 +246,18 @@ void Runner::Timer2Timer() {
     do {
         tickPending_ = false;
         tick();
-    } while (tickPending_ && c.st.stepIndex >= 1 && c.Form1->Timer2->enabled());
+    } while (tickPending_ && c.st.stepIndex >= 1 && c.Timer2.enabled());
     tickPending_ = false;
 }
 
 void Runner::tick() {
-    TForm1* f = c.Form1;
     MainState& st = c.st;
     if (st.stepIndex < 1) {
         // No run to advance (a tick left over from one that has ended).
-        f->Timer2->setEnabled(false);
+        c.Timer2.setEnabled(false);
         return;
     }
-    SequenceTable& table = c.editor->table();
+    SequenceTable& table = c.table;
 
     showPassNumber();
     // Restart the step timer for the next tick. A tick on time or a little late (up to
@@ -279,7 +272,7 @@ void Runner::tick() {
     due_ = (onTime ? due_ : now) + std::chrono::milliseconds(stepMs_);
     for (;;) {
         armStepTimer(due_);
-        f->Button3->setEnabled(false);
+        c.main.setStepUpEnabled(false);
         if (st.stepIndex <= st.lastStep) {
             if (table.RowCount() > 2)
                 ++st.stepIndex;
@@ -303,6 +296,7 @@ void Runner::tick() {
             if (st.loopsLeft != 0 && table.RowCount() > 2) {
                 // The next pass starts at once, within this tick.
                 --st.loopsLeft;
+                ++pass_;
                 showPassNumber();
                 st.stepIndex = 0;
                 continue;
@@ -312,63 +306,59 @@ void Runner::tick() {
         break;
     }
     if (st.stepIndex < st.lastStep && st.stepIndex != -1)
-        f->Timer2->setEnabled(true);
+        c.Timer2.setEnabled(true);
 }
 
 void Runner::completeAutoRun() {
-    TForm1* f = c.Form1;
+    MainView& v = c.main;
     MainState& st = c.st;
+    const int32_t step = st.lastStep;
     applyControlSet(c, ControlSet::AutomaticCompletion);
-    f->Edit9->clear();
+    v.clearComment();
     clearDisplays();
     if (!st.commsFault)
-        f->setStatus(kCompleteStatus);
+        v.setStatus(kCompleteStatus);
     ResetRunControls();
-    f->Timer1->setEnabled(false);
-    f->Timer2->setEnabled(false);
+    c.Timer1.setEnabled(false);
+    c.Timer2.setEnabled(false);
     st.stepIndex = -1;
-    if (f->CheckBox4->isChecked())
+    if (v.autoOffTicked())
         c.link->sendCommand("OFF");
-    f->Timer3->setEnabled(true);
+    c.Timer3.setEnabled(true);
+    tellEnd(RunEnd::Completed, step);
 }
 
 void Runner::ResetRunControls() {
-    TForm1* f = c.Form1;
-    f->Timer1->setEnabled(false);
-    f->Timer2->setEnabled(false);
+    c.Timer1.setEnabled(false);
+    c.Timer2.setEnabled(false);
     applyControlSet(c, ControlSet::AutomaticCompletion);
     c.st.commsFault = 0;
     clearDisplays();
 }
 
 void Runner::Button5Click() {
-    TForm1* f = c.Form1;
-    f->Timer1->setEnabled(false);
-    f->Timer2->setEnabled(false);
-    f->Timer3->setEnabled(true);
+    MainView& v = c.main;
+    const int32_t step = c.st.stepIndex;
+    c.Timer1.setEnabled(false);
+    c.Timer2.setEnabled(false);
+    c.Timer3.setEnabled(true);
     applyControlSet(c, ControlSet::Stop);
-    f->Edit9->clear();
-    f->setStatus("Sequence Aborted");
+    v.clearComment();
+    v.setStatus("Sequence Aborted");
     c.st.commsFault = 0;
     c.st.stepIndex = -1;
     clearDisplays();
+    if (step != -1)
+        tellEnd(RunEnd::Stopped, step);
 }
 
 void Runner::RadioButton1Click() {
-    TForm1* f = c.Form1;
-    f->RadioButton1->setChecked(true);
-    f->UpDown3->setEnabled(false);
-    f->Edit7->setEnabled(false);
-    f->Label3->hide();
+    c.main.showManualChosen();
 }
 
 void Runner::RadioButton2Click() {
-    TForm1* f = c.Form1;
-    f->RadioButton2->setChecked(true);
-    f->Edit7->setEnabled(true);
-    f->UpDown3->setEnabled(true);
     // The unit of the step time comes back with the step time.
-    f->Label3->show();
+    c.main.showAutoChosen();
 }
 
 void Runner::Edit7KeyPress(char16_t& key) {
@@ -384,37 +374,38 @@ void Runner::Edit8KeyPress(char16_t& key) {
 // The hidden buttons skip Start's own steps, but Start is off during every run, so
 // that no second start can come on top of this one.
 void Runner::Button6Click() {
-    c.Form1->Button8->setEnabled(false);
+    c.main.setStartEnabled(false);
     StartManualRun();
 }
 
 void Runner::Button7Click() {
-    c.Form1->Button8->setEnabled(false);
+    c.main.setStartEnabled(false);
     StartAutoRun();
 }
 
 void Runner::Button3Click() {
-    TForm1* f = c.Form1;
+    MainView& v = c.main;
     MainState& st = c.st;
     if (st.stepIndex < 1)
         return; // no manual run
     for (;;) {
-        f->Button3->setEnabled(false);
-        f->Timer1->setEnabled(false);
-        f->Button4->setEnabled(true);
+        v.setStepUpEnabled(false);
+        c.Timer1.setEnabled(false);
+        v.setStepDownEnabled(true);
         ++st.stepIndex;
         if (st.stepIndex <= st.lastStep) {
             SendStep(st.stepIndex);
             showComment();
         }
-        f->Timer1->setEnabled(true);
-        f->Button3->setEnabled(true);
+        c.Timer1.setEnabled(true);
+        v.setStepUpEnabled(true);
         if (st.stepIndex <= st.lastStep)
             return;
         if (st.loopsLeft == 0)
             break;
         // Past the last step with passes left: this press sends step 1 of the next pass.
         --st.loopsLeft;
+        ++pass_;
         showPassNumber();
         st.stepIndex = 0;
     }
@@ -422,32 +413,33 @@ void Runner::Button3Click() {
 }
 
 void Runner::completeManualRun() {
-    TForm1* f = c.Form1;
+    MainView& v = c.main;
     MainState& st = c.st;
     applyControlSet(c, ControlSet::ManualCompletion);
-    f->Edit9->clear();
+    v.clearComment();
     clearDisplays();
-    f->setStatus(kCompleteStatus);
-    if (f->CheckBox4->isChecked())
+    v.setStatus(kCompleteStatus);
+    if (v.autoOffTicked())
         c.link->sendCommand("OFF");
     st.stepIndex = -1;
-    f->Timer3->setEnabled(true);
+    c.Timer3.setEnabled(true);
+    tellEnd(RunEnd::Completed, st.lastStep);
 }
 
 void Runner::Button4Click() {
-    TForm1* f = c.Form1;
+    MainView& v = c.main;
     MainState& st = c.st;
     if (st.stepIndex < 1)
         return; // no manual run
-    f->Button4->setEnabled(false);
-    f->Timer1->setEnabled(false);
+    v.setStepDownEnabled(false);
+    c.Timer1.setEnabled(false);
     if (st.stepIndex > 1) {
         --st.stepIndex;
         SendStep(st.stepIndex);
         showComment();
     }
-    f->Timer1->setEnabled(true);
-    f->Button4->setEnabled(true);
+    c.Timer1.setEnabled(true);
+    v.setStepDownEnabled(true);
 }
 
 } // namespace kadenzo

@@ -2,6 +2,7 @@
 // Playing the sequence: Start, the automatic step timer with passes, Stop, completion
 // and manual stepping.
 #include "behaviour/Context.h"
+#include "behaviour/Events.h"
 
 #include <chrono>
 #include <cstdint>
@@ -11,7 +12,7 @@ namespace kadenzo {
 class Runner {
 public:
     explicit Runner(Context& c) : c(c) {}
-    // Binds the main window's run controls, its step timer and the key filters.
+    // Binds the step timer.
     void wire();
 
     // Start: checks, pass count, then the manual or the automatic start.
@@ -44,19 +45,24 @@ public:
 
     // The step time of the automatic run last started, in milliseconds.
     int32_t stepTime() const { return stepMs_; }
+    // The pass being played (1 for the first), as last told.
+    int32_t pass() const { return pass_; }
 
 private:
     using Clock = std::chrono::steady_clock;
 
     // "Sequence Running:- Loop count = <pass>" when Loop is ticked.
     void showPassNumber();
-    // Step time from Edit7, 100 at least (`tooShort`: Edit7 is empty or below 100);
+    // Step time from the step-time field, 100 at least (`tooShort`: Edit7 is empty or below 100);
     // false, with the conversion message shown and Start enabled, when it is no integer.
     bool readStepTime(int32_t& ms, bool& tooShort);
     // Arms Timer2 so that its next tick falls due at `due`.
     void armStepTimer(Clock::time_point due);
-    // Comment of the table's current row into Edit9.
+    // Comment of the table's current row into the comment field.
     void showComment();
+    // Publishes the run's start and end.
+    void tellStart(RunMode mode);
+    void tellEnd(RunEnd how, int32_t step);
     // Readouts, progress bar and step number back to their idle texts.
     void clearDisplays();
     // The steps of one automatic tick (Timer2Timer keeps ticks from overlapping).
@@ -66,6 +72,7 @@ private:
 
     Context& c;
     int32_t stepMs_ = 100;
+    int32_t pass_ = 0;
     Clock::time_point firstStepAt_; // when SendFirstStep sent step 1
     Clock::time_point due_;         // when the next automatic tick falls due
     bool inTick_ = false;           // an automatic tick is in progress

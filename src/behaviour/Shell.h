@@ -7,7 +7,6 @@ namespace kadenzo {
 class Shell {
 public:
     explicit Shell(Context& c) : c(c) {}
-    void wire();
 
     void FormCreate();
     bool FormCloseQuery(); // false keeps the window open

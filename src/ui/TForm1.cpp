@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -153,10 +154,6 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Button9 = button(c, "I Set", 328, 152, 49, 25);
     Button1 = button(c, "V Set", 264, 152, 49, 25);
 
-    Timer1 = new WindowTimer(333, this);
-    Timer2 = new WindowTimer(20, this, Qt::PreciseTimer);
-    Timer3 = new WindowTimer(1000, this);
-
     QMenuBar* mb = menuBar();
     mb->setFont(pixelFont(11, false));
     File1 = mb->addMenu("File");
@@ -180,11 +177,23 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     About1 = mb->addMenu("About");
     About2 = About1->addAction("About");
 
-    OpenDialog1 = {"Kadenzo Files|*.seq", "*.seq", {}, {}, false};
-    SaveDialog1 = {"Kadenzo Files|*.seq", "*.seq", {}, {}, true};
-    importdialog = {"Comma Separated Values|*.csv", "*.csv", {}, {}, false};
-
     setFixedSize(477, 277 + mb->sizeHint().height());
+}
+
+void TForm1::setUpReadouts() {
+    // The readout face: our own file when it is beside us, else a free seven-segment face.
+    QFontDatabase::addApplicationFont("Digirtu_.TTF");
+    // 64 pixels high, or less where the face is wider than the panel takes for a reading
+    // such as "30.800" (the current readout shows three decimals).
+    QFont digits(readoutFamily());
+    digits.setBold(false);
+    for (int px = 64; px >= 24; px -= 2) {
+        digits.setPixelSize(px);
+        if (QFontMetrics(digits).horizontalAdvance("88.888") <= Panel1->width() - 4)
+            break;
+    }
+    Panel1->setFont(digits);
+    Panel2->setFont(digits);
 }
 
 void TForm1::setStatus(const QString& text) {

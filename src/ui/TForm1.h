@@ -1,6 +1,5 @@
 #pragma once
-// The main window: layout only. Behaviour is wired to these controls by the application.
-#include "behaviour/Prompts.h"
+// The main window: layout only. Its view (QtViews.h) shows what the behaviour tells it.
 #include "ui/Widgets.h"
 
 #include <QMainWindow>
@@ -67,10 +66,6 @@ public:
     QCheckBox* CheckBox5;       // "Loop"
     QRadioButton* RadioButton1; // Manual
     QRadioButton* RadioButton2; // Auto
-    // Timers.
-    WindowTimer* Timer1; // status poll of a manual run, 333 ms
-    WindowTimer* Timer2; // automatic step timer
-    WindowTimer* Timer3; // idle status poll, 1000 ms
     // Menu.
     QMenu* File1;
     QAction* New1;
@@ -88,10 +83,6 @@ public:
     QAction* Configure1;
     QMenu* About1;
     QAction* About2;
-    // File dialogs.
-    FileDialogSpec OpenDialog1;
-    FileDialogSpec SaveDialog1;
-    FileDialogSpec importdialog;
 
     // Status bar text (one simple panel).
     void setStatus(const QString& text);
@@ -104,6 +95,8 @@ public:
 
     // The face the readouts use, after the font registration at start-up.
     static QString readoutFamily();
+    // Registers the readout face and sizes the readouts' digits to their panels.
+    void setUpReadouts();
 
 protected:
     void closeEvent(QCloseEvent* e) override;

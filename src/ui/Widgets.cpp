@@ -69,23 +69,6 @@ void UpDown::step(int delta) {
     emit stepped(position_);
 }
 
-WindowTimer::WindowTimer(int intervalMs, QObject* parent, Qt::TimerType type) : QObject(parent) {
-    timer_.setInterval(intervalMs);
-    timer_.setTimerType(type);
-    connect(&timer_, &QTimer::timeout, this, &WindowTimer::timeout);
-}
-
-void WindowTimer::setEnabled(bool on) {
-    if (on && !timer_.isActive())
-        timer_.start();
-    else if (!on)
-        timer_.stop();
-}
-
-void WindowTimer::setInterval(int ms) {
-    timer_.setInterval(ms);
-}
-
 namespace {
 class KeyPressFilter : public QObject {
 public:

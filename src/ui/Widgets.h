@@ -1,9 +1,8 @@
 #pragma once
 // Small widgets the windows are built from: a filled circle lamp, spin buttons bound to
-// an edit field, a window timer with on/off semantics, and a per-key filter for edits.
+// an edit field, and a per-key filter for edits.
 #include <QColor>
 #include <QLineEdit>
-#include <QTimer>
 #include <QWidget>
 
 #include <functional>
@@ -67,26 +66,6 @@ private:
     QToolButton* up_;
     QToolButton* down_;
     int min_ = 0, max_ = 100, position_ = 0;
-};
-
-// A window timer. Enabling one that runs leaves it running (its next tick does not move);
-// disabling stops it; changing the interval of a running timer starts it anew.
-class WindowTimer : public QObject {
-    Q_OBJECT
-public:
-    explicit WindowTimer(int intervalMs, QObject* parent = nullptr,
-                         Qt::TimerType type = Qt::CoarseTimer);
-    void setEnabled(bool on);
-    bool enabled() const { return timer_.isActive(); }
-    void setInterval(int ms);
-    int interval() const { return timer_.interval(); }
-    QTimer& timer() { return timer_; }
-
-signals:
-    void timeout();
-
-private:
-    QTimer timer_;
 };
 
 // Calls `filter` for every character typed into `w` (Backspace 8, Enter 13, Escape 27,

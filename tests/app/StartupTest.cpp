@@ -1,7 +1,7 @@
 #include "AppFixture.h"
 #include "behaviour/Config.h"
+#include "behaviour/SequenceEditor.h"
 #include "ui/Forms.h"
-#include "ui/SequenceEditor.h"
 #include "ui/TForm1.h"
 
 #include <QAction>
@@ -28,7 +28,7 @@ TEST_F(Startup, FirstStartCreatesTheDefaultsAndOpensNoPort) {
     EXPECT_EQ(readConfigFile(), "1,0,1");
     EXPECT_EQ(st().selectedModel, 1);
     EXPECT_EQ(st().lineEndMode, 1);
-    EXPECT_TRUE(ctx().Form1->KM417R1->isChecked());
+    EXPECT_TRUE(win().Form1->KM417R1->isChecked());
     EXPECT_FLOAT_EQ(st().maxVolts, 30.8f);
     EXPECT_FLOAT_EQ(st().maxAmps, 2.06f);
     EXPECT_FALSE(serial.open);
@@ -52,7 +52,7 @@ TEST_F(Startup, ModelFromTheFileSetsChecksAndLimits) {
         app.reset();
         writeConfig(c.config);
         start();
-        TForm1* f = ctx().Form1;
+        TForm1* f = win().Form1;
         EXPECT_EQ(st().selectedModel, c.model);
         EXPECT_EQ(f->KM417R1->isChecked(), c.km);
         EXPECT_EQ(f->Vd826R1->isChecked(), c.vd);
@@ -97,13 +97,13 @@ TEST_F(Startup, APortInUseOrMissingIsForgotten) {
 TEST_F(Startup, EndsIdleWithThePollArmed) {
     writeConfig("1,0,1");
     start();
-    TForm1* f = ctx().Form1;
+    TForm1* f = win().Form1;
     EXPECT_EQ(st().stepIndex, -1);
     EXPECT_EQ(f->Edit4->text(), " ---");
-    EXPECT_TRUE(f->Timer3->enabled());
-    EXPECT_EQ(f->Timer3->interval(), 1000);
-    EXPECT_FALSE(f->Timer1->enabled());
-    EXPECT_FALSE(f->Timer2->enabled());
+    EXPECT_TRUE(ctx().Timer3.enabled());
+    EXPECT_EQ(ctx().Timer3.interval(), 1000);
+    EXPECT_FALSE(ctx().Timer1.enabled());
+    EXPECT_FALSE(ctx().Timer2.enabled());
     EXPECT_EQ(f->status(), "Waiting");
     EXPECT_TRUE(f->Label3->isVisibleTo(f));
     EXPECT_FALSE(f->Edit7->isEnabled());
@@ -115,8 +115,8 @@ TEST_F(Startup, UnreadableConfigurationShowsTheStatusText) {
     std::ofstream(blocker) << "x";
     setenv("APPDATA", blocker.c_str(), 1);
     start();
-    EXPECT_EQ(ctx().Form1->status(), kConfigUnreadableStatus);
-    EXPECT_TRUE(ctx().Form1->KM417R1->isChecked());
+    EXPECT_EQ(win().Form1->status(), kConfigUnreadableStatus);
+    EXPECT_TRUE(win().Form1->KM417R1->isChecked());
     EXPECT_EQ(st().lineEndMode, 1);
 }
 
@@ -125,7 +125,7 @@ TEST_F(Startup, CloseWritesTheConfigurationAndReleasesThePort) {
     writeConfig("2,3,0");
     start();
     serial.clearRecords();
-    ctx().Form1->close();
+    win().Form1->close();
     EXPECT_EQ(readConfigFile(), "2,3,0");
     EXPECT_EQ(serial.calls, std::vector<std::string>{"PortReset"});
     EXPECT_TRUE(serial.writes.empty()) << "closing sends nothing to the supply";
@@ -139,7 +139,7 @@ TEST_F(Startup, QuitReleasesThePortAndAsksAboutUnsavedData) {
     serial.existing = {1};
     writeConfig("1,1,1");
     start();
-    TForm1* f = ctx().Form1;
+    TForm1* f = win().Form1;
     f->show();
     ctx().editor->unsavedChanges = 1;
     serial.clearRecords();
@@ -170,12 +170,12 @@ namespace {
 TEST_F(Startup, ClosingTheMainWindowEndsTheProgramWithOtherWindowsOpen) {
     writeConfig("1,0,1");
     start();
-    TForm1* f = ctx().Form1;
+    TForm1* f = win().Form1;
     f->show();
-    ctx().Form2->show();
-    ctx().Form3->show();
-    ctx().Form6->show();
-    ctx().Form7->show();
+    win().Form2->show();
+    win().Form3->show();
+    win().Form6->show();
+    win().Form7->show();
 
     // The event loop ends with the main window; the fallback ends it with 1 otherwise.
     QTimer::singleShot(0, f, [f] { f->close(); });

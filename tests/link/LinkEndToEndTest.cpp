@@ -1,8 +1,8 @@
 // The whole program's link end to end: the real serial control on the pseudo-terminal of
 // kadenzo-psu-sim, whose console switches the supply, mutes it or pulls its cable.
 #include "SimAppFixture.h"
+#include "behaviour/CommsWindow.h"
 #include "behaviour/Link.h"
-#include "ui/CommsWindow.h"
 #include "ui/Forms.h"
 #include "ui/TForm1.h"
 
@@ -33,7 +33,7 @@ protected:
     std::string panel1() { return f()->Panel1->text().toStdString(); }
     std::string panel2() { return f()->Panel2->text().toStdString(); }
     bool lit(Shape* lamp) { return lamp->brushColor() == lampOn(); }
-    bool sendButtonsOn() { return ctx().Form6->Button1->isEnabled(); }
+    bool sendButtonsOn() { return win().Form6->Button1->isEnabled(); }
 
     // A console command, taken once the simulator has answered a "status" after it.
     void console(const std::string& line) {
@@ -74,7 +74,7 @@ TEST_F(LinkEndToEnd, IdlePollKeepsReadoutsAndLampsInStepWithTheSupply) {
 
 TEST_F(LinkEndToEnd, TheIdleTimerPollsOnItsOwn) {
     console("output on");
-    f()->Timer3->setEnabled(true);
+    ctx().Timer3.setEnabled(true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return lit(f()->on_led); }, 3000));
     EXPECT_EQ(status(), "Waiting");
 }
@@ -88,7 +88,7 @@ TEST_F(LinkEndToEnd, MuteGivesNoCommunicationAndUnmuteRecovers) {
     EXPECT_EQ(panel1(), ". . .");
     EXPECT_EQ(panel2(), ". . .");
     EXPECT_FALSE(sendButtonsOn());
-    EXPECT_TRUE(f()->Timer3->enabled()) << "polling goes on";
+    EXPECT_TRUE(ctx().Timer3.enabled()) << "polling goes on";
     console("unmute");
     link().Timer3Timer();
     EXPECT_EQ(status(), "Waiting");
@@ -130,7 +130,7 @@ TEST_F(LinkEndToEnd, UnplugNeverFreezesAndTheLinkWorksAgainAfterPlug) {
     EXPECT_EQ(status(), "No communication with PSU");
     sim->command("plug");
     ASSERT_TRUE(sim->waitForLine("plugged").has_value());
-    QComboBox* box = ctx().Form3->comport_combo;
+    QComboBox* box = win().Form3->comport_combo;
     ASSERT_EQ(box->currentText(), "1");
     emit box->activated(0);
     EXPECT_TRUE(serial->isOpen());
@@ -140,11 +140,11 @@ TEST_F(LinkEndToEnd, UnplugNeverFreezesAndTheLinkWorksAgainAfterPlug) {
 }
 
 TEST_F(LinkEndToEnd, CommsWindowTestShowsTheIdentification) {
-    ctx().Form3->Button1->click();
-    EXPECT_EQ(ctx().Form3->Edit1->text(), "BRENNIK,KM 417R,0,1.12");
+    win().Form3->Button1->click();
+    EXPECT_EQ(win().Form3->Edit1->text(), "BRENNIK,KM 417R,0,1.12");
     console("mute");
-    ctx().Form3->Button1->click();
-    EXPECT_EQ(ctx().Form3->Edit1->text(), "Timed Out");
+    win().Form3->Button1->click();
+    EXPECT_EQ(win().Form3->Edit1->text(), "Timed Out");
     EXPECT_EQ(status(), "No communication with PSU");
 }
 

@@ -49,12 +49,12 @@ protected:
     std::string panel1() { return f()->Panel1->text().toStdString(); }
     std::string panel2() { return f()->Panel2->text().toStdString(); }
     bool sendButtonsOn() {
-        EXPECT_EQ(ctx().Form6->Button1->isEnabled(), ctx().Form7->Button1->isEnabled());
-        return ctx().Form6->Button1->isEnabled();
+        EXPECT_EQ(win().Form6->Button1->isEnabled(), win().Form7->Button1->isEnabled());
+        return win().Form6->Button1->isEnabled();
     }
     void setSendButtons(bool on) {
-        ctx().Form6->Button1->setEnabled(on);
-        ctx().Form7->Button1->setEnabled(on);
+        win().Form6->Button1->setEnabled(on);
+        win().Form7->Button1->setEnabled(on);
     }
 };
 
@@ -117,7 +117,7 @@ TEST_F(LinkTest, LineFeedModeNeverSendsACarriageReturn) {
 TEST_F(LinkTest, ConfigWithLineEndTwoSendsCommandsWithoutTerminator) {
     restartWith("1,1,2");
     EXPECT_EQ(st().lineEndMode, 2);
-    EXPECT_FALSE(ctx().Form3->CheckBox1->isChecked());
+    EXPECT_FALSE(win().Form3->CheckBox1->isChecked());
     link().sendCommand("v ", "5");
     EXPECT_EQ(serial.writes, (Calls{"v ", "5"}));
     // The supply never sees a complete line, so the poll's first read times out.
@@ -147,9 +147,9 @@ TEST_F(LinkTest, ATimeOutEndsARunAndReturnsTheWindowToIdle) {
         // A manual run at its third step, with the automatic timer also armed.
         applyControlSet(ctx(), ControlSet::ManualStart);
         w->Button2->setEnabled(false); // left alone by the time-out
-        w->Timer1->setEnabled(true);
-        w->Timer2->setEnabled(true);
-        w->Timer3->setEnabled(false);
+        ctx().Timer1.setEnabled(true);
+        ctx().Timer2.setEnabled(true);
+        ctx().Timer3.setEnabled(false);
         w->UpDown4->setEnabled(false);
         setSendButtons(true);
         st().stepIndex = 3;
@@ -167,14 +167,14 @@ TEST_F(LinkTest, ATimeOutEndsARunAndReturnsTheWindowToIdle) {
         EXPECT_EQ(st().commsFault, 1);
         EXPECT_EQ(st().lastLinkError, serr::Timeout);
         EXPECT_EQ(status(), "No communication with PSU");
-        EXPECT_FALSE(w->Timer1->enabled()) << "the manual poll stops after a fault";
-        EXPECT_FALSE(w->Timer2->enabled());
-        EXPECT_TRUE(w->Timer3->enabled());
+        EXPECT_FALSE(ctx().Timer1.enabled()) << "the manual poll stops after a fault";
+        EXPECT_FALSE(ctx().Timer2.enabled());
+        EXPECT_TRUE(ctx().Timer3.enabled());
         for (QWidget* on : std::initializer_list<QWidget*>{
                  w->Button8, w->RadioButton1, w->RadioButton2, w->CheckBox5, w->CheckBox3,
                  w->CheckBox4, w->UpDown4, w->Edit8, w->Button6, w->Button7,
-                 ctx().Form2->StringGrid1, ctx().Form2->Button1, ctx().Form2->Button2,
-                 ctx().Form2->Button3, ctx().Form2->Button4, ctx().Form3})
+                 win().Form2->StringGrid1, win().Form2->Button1, win().Form2->Button2,
+                 win().Form2->Button3, win().Form2->Button4, win().Form3})
             EXPECT_TRUE(on->isEnabled()) << on->objectName().toStdString();
         for (QWidget* off : std::initializer_list<QWidget*>{w->Button5, w->Button3, w->Button4})
             EXPECT_FALSE(off->isEnabled());
@@ -200,20 +200,20 @@ TEST_F(LinkTest, ATimeOutEndsARunAndReturnsTheWindowToIdle) {
 TEST_F(LinkTest, ATimeOutRestartsTheIdlePollInterval) {
     // A read times out while the idle poll runs (the window's "Test"): the handler stops
     // the poll and starts it again, so the next tick is a whole interval later.
-    f()->Timer3->setEnabled(true);
+    ctx().Timer3.setEnabled(true);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    ASSERT_LT(f()->Timer3->timer().remainingTime(), 900);
+    ASSERT_LT(ctx().Timer3.timer().remainingTime(), 900);
     serial.muted = true;
     link().query("*idn?", 40);
-    EXPECT_TRUE(f()->Timer3->enabled());
-    EXPECT_GT(f()->Timer3->timer().remainingTime(), 900);
+    EXPECT_TRUE(ctx().Timer3.enabled());
+    EXPECT_GT(ctx().Timer3.timer().remainingTime(), 900);
 }
 
 TEST_F(LinkTest, OtherErrorCodesOnlyRecordTheCodeAndClearTheFault) {
     TForm1* w = f();
     applyControlSet(ctx(), ControlSet::AutomaticStart);
     w->Button8->setEnabled(false); // Start turns itself off before the run starts
-    w->Timer2->setEnabled(true);
+    ctx().Timer2.setEnabled(true);
     w->setStatus("Sequence Running");
     w->Panel1->setText("12.00");
     st().stepIndex = 2;
@@ -225,7 +225,7 @@ TEST_F(LinkTest, OtherErrorCodesOnlyRecordTheCodeAndClearTheFault) {
         EXPECT_EQ(st().commsFault, 0);
         EXPECT_EQ(st().lastLinkError, code);
         EXPECT_EQ(status(), "Sequence Running");
-        EXPECT_TRUE(w->Timer2->enabled());
+        EXPECT_TRUE(ctx().Timer2.enabled());
         EXPECT_TRUE(w->Button5->isEnabled());
         EXPECT_FALSE(w->Button8->isEnabled());
         EXPECT_EQ(panel1(), "12.00");
@@ -244,7 +244,7 @@ TEST_F(LinkTest, HealthyIdleTickShowsWaitingAfterSixExchanges) {
     setSendButtons(false);
     f()->setStatus("No communication with PSU");
     st().commsFault = 1;
-    f()->Timer3->setEnabled(true);
+    ctx().Timer3.setEnabled(true);
 
     link().Timer3Timer();
 
@@ -261,7 +261,7 @@ TEST_F(LinkTest, HealthyIdleTickShowsWaitingAfterSixExchanges) {
     EXPECT_EQ(st().outputOn, 1);
     EXPECT_EQ(st().currentLimit, 0);
     EXPECT_TRUE(sendButtonsOn());
-    EXPECT_TRUE(f()->Timer3->enabled());
+    EXPECT_TRUE(ctx().Timer3.enabled());
 }
 
 TEST_F(LinkTest, IdleTickReadoutsForEachState) {
@@ -327,7 +327,7 @@ TEST_F(LinkTest, SuspendedTicksSendNothing) {
         link().Timer3Timer();
         EXPECT_TRUE(serial.calls.empty());
         EXPECT_EQ(status(), "Comms Suspended");
-        EXPECT_TRUE(f()->Timer3->enabled());
+        EXPECT_TRUE(ctx().Timer3.enabled());
     }
     EXPECT_EQ(panel1(), "1.00");
 }
@@ -344,7 +344,7 @@ TEST_F(LinkTest, TimeOutOnOutQueryGoesStraightToThePollWhichOnlySetsOutputOn) {
     EXPECT_FALSE(sendButtonsOn());
     EXPECT_EQ(panel1(), ". . .");
     EXPECT_EQ(panel2(), ". . .");
-    EXPECT_TRUE(f()->Timer3->enabled()) << "polling continues";
+    EXPECT_TRUE(ctx().Timer3.enabled()) << "polling continues";
 }
 
 TEST_F(LinkTest, TimeOutOnModeQueryStillTestsWhatArrived) {
@@ -483,22 +483,22 @@ TEST_F(LinkTest, PollStatusTimeOutOnAReadingKeepsNoReading) {
 }
 
 TEST_F(LinkTest, ManualPollRearmsOnlyWithoutAFault) {
-    f()->Timer1->setEnabled(true);
+    ctx().Timer1.setEnabled(true);
     link().Timer1Timer();
-    EXPECT_TRUE(f()->Timer1->enabled());
+    EXPECT_TRUE(ctx().Timer1.enabled());
     EXPECT_EQ(reads(), 2); // output off, no limit: "out?" and "m?"
     serial.muted = true;
     link().Timer1Timer();
-    EXPECT_FALSE(f()->Timer1->enabled());
-    EXPECT_TRUE(f()->Timer3->enabled()) << "the idle poll runs again";
+    EXPECT_FALSE(ctx().Timer1.enabled());
+    EXPECT_TRUE(ctx().Timer3.enabled()) << "the idle poll runs again";
 }
 
 TEST_F(LinkTest, TimersAreWiredToThePolls) {
     // The timers' own signal runs the handler through the guard.
-    emit f()->Timer3->timeout();
+    emit ctx().Timer3.timeout();
     EXPECT_EQ(reads(), 6);
     serial.clearRecords();
-    emit f()->Timer1->timeout();
+    emit ctx().Timer1.timeout();
     EXPECT_EQ(reads(), 2);
 }
 

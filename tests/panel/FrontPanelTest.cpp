@@ -17,8 +17,8 @@ namespace {
 
 class FrontPanelTest : public RunFixture {
 protected:
-    QLineEdit* voltsEntry() { return ctx().Form6->Edit1; }
-    QLineEdit* ampsEntry() { return ctx().Form7->Edit1; }
+    QLineEdit* voltsEntry() { return win().Form6->Edit1; }
+    QLineEdit* ampsEntry() { return win().Form7->Edit1; }
     void clickUp(UpDown* u) { u->upButton()->click(); }
     void clickDown(UpDown* u) { u->downButton()->click(); }
 };
@@ -31,7 +31,7 @@ TEST_F(FrontPanelTest, OnOffTogglesTheOutput) {
     panel().Button2Click();
     EXPECT_EQ(sent(), bytes("OFF\r"));
     EXPECT_EQ(st().outputOn, 0);
-    EXPECT_FALSE(f()->Timer1->enabled()) << "no run, no run poll";
+    EXPECT_FALSE(ctx().Timer1.enabled()) << "no run, no run poll";
 
     // It toggles what the last poll reported.
     supply().setOutputOn(true);
@@ -46,7 +46,7 @@ TEST_F(FrontPanelTest, OnOffWithALinkFaultSendsNothingButStartsTheRunPoll) {
     panel().Button2Click();
     EXPECT_EQ(sent(), "");
     EXPECT_EQ(st().outputOn, 0);
-    EXPECT_FALSE(f()->Timer1->enabled());
+    EXPECT_FALSE(ctx().Timer1.enabled());
 
     // During an automatic run ON/OFF starts the 333 ms poll, which the completion stops.
     steps(2);
@@ -56,39 +56,39 @@ TEST_F(FrontPanelTest, OnOffWithALinkFaultSendsNothingButStartsTheRunPoll) {
     st().commsFault = 1;
     panel().Button2Click();
     EXPECT_EQ(sent(), "");
-    EXPECT_TRUE(f()->Timer1->enabled());
+    EXPECT_TRUE(ctx().Timer1.enabled());
     st().commsFault = 0;
     panel().Button2Click();
     EXPECT_EQ(sent(), bytes("ON\r"));
     runner().Timer2Timer();
     runner().Timer2Timer();
     EXPECT_EQ(status(), "Sequence Complete");
-    EXPECT_FALSE(f()->Timer1->enabled());
+    EXPECT_FALSE(ctx().Timer1.enabled());
 }
 
 TEST_F(FrontPanelTest, SuspendedCommunicationOnlySaysSo) {
     st().commsSuspended = 1;
-    f()->Timer3->setEnabled(false);
+    ctx().Timer3.setEnabled(false);
     using Handler = void (FrontPanel::*)();
     for (Handler h :
          {&FrontPanel::Button2Click, &FrontPanel::Button1Click, &FrontPanel::Button9Click}) {
         f()->setStatus("Waiting");
-        f()->Timer3->setEnabled(false);
+        ctx().Timer3.setEnabled(false);
         (panel().*h)();
         EXPECT_EQ(status(), "Comms Suspended");
-        EXPECT_TRUE(f()->Timer3->enabled());
+        EXPECT_TRUE(ctx().Timer3.enabled());
     }
     EXPECT_TRUE(serial.calls.empty());
-    EXPECT_TRUE(ctx().Form6->isHidden());
-    EXPECT_TRUE(ctx().Form7->isHidden());
+    EXPECT_TRUE(win().Form6->isHidden());
+    EXPECT_TRUE(win().Form7->isHidden());
 }
 
 TEST_F(FrontPanelTest, VSetAndISetShowTheirWindows) {
     panel().Button1Click();
-    EXPECT_FALSE(ctx().Form6->isHidden());
-    EXPECT_TRUE(ctx().Form7->isHidden());
+    EXPECT_FALSE(win().Form6->isHidden());
+    EXPECT_TRUE(win().Form7->isHidden());
     panel().Button9Click();
-    EXPECT_FALSE(ctx().Form7->isHidden());
+    EXPECT_FALSE(win().Form7->isHidden());
     EXPECT_TRUE(serial.calls.empty());
 }
 
@@ -106,7 +106,7 @@ TEST_F(FrontPanelTest, PresetsAreSentAsTypedUpToTheModelsLimit) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.volts ? "volts '" : "amps '") + c.entry + "'");
         QLineEdit* entry = c.volts ? voltsEntry() : ampsEntry();
-        QPushButton* send = c.volts ? ctx().Form6->Button1 : ctx().Form7->Button1;
+        QPushButton* send = c.volts ? win().Form6->Button1 : win().Form7->Button1;
         entry->setText(c.entry);
         prompts.clear();
         send->click();
@@ -128,9 +128,9 @@ TEST_F(FrontPanelTest, PresetsAreSentAsTypedUpToTheModelsLimit) {
 TEST_F(FrontPanelTest, PresetLimitsFollowTheModel) {
     restartWith("2,1,0");
     voltsEntry()->setText("35.4");
-    ctx().Form6->Button1->click();
+    win().Form6->Button1->click();
     ampsEntry()->setText("5.05");
-    ctx().Form7->Button1->click();
+    win().Form7->Button1->click();
     EXPECT_EQ(sent(), bytes("v 35.4\ri 5.05\r"));
 }
 
@@ -204,14 +204,14 @@ TEST_F(FrontPanelTest, PastedEntriesAreCutAndKeptToNumbers) {
     }
     voltsEntry()->clear();
     voltsEntry()->insert("30.80000");
-    ctx().Form6->Button1->click();
+    win().Form6->Button1->click();
     EXPECT_EQ(sent(), bytes("v 30.800\r"));
 }
 
 TEST_F(FrontPanelTest, AfterASendFineAdjustmentStartsFromThePreset) {
     f()->UpDown1->setEnabled(true);
     voltsEntry()->setText("12");
-    ctx().Form6->Button1->click();
+    win().Form6->Button1->click();
     EXPECT_EQ(sent(), bytes("v 12\r")) << "sent without decimals";
     clickUp(f()->UpDown1);
     EXPECT_EQ(sent(), bytes("v 12.01\r"));
@@ -307,20 +307,20 @@ TEST_F(FrontPanelTest, SendButtonsDuringRuns) {
     runner().Button8Click(); // manual: the preset windows can send
     sent();
     voltsEntry()->setText("3");
-    ctx().Form6->Button1->click();
+    win().Form6->Button1->click();
     EXPECT_EQ(sent(), bytes("v 3\r"));
     runner().Button5Click();
 
     chooseAuto();
     runner().Button8Click();
     sent();
-    EXPECT_FALSE(ctx().Form6->Button1->isEnabled());
-    EXPECT_FALSE(ctx().Form7->Button1->isEnabled());
+    EXPECT_FALSE(win().Form6->Button1->isEnabled());
+    EXPECT_FALSE(win().Form7->Button1->isEnabled());
     voltsEntry()->setText("3");
-    ctx().Form6->Button1->click();
+    win().Form6->Button1->click();
     EXPECT_EQ(sent(), "");
     runner().Button5Click();
-    EXPECT_TRUE(ctx().Form6->Button1->isEnabled());
+    EXPECT_TRUE(win().Form6->Button1->isEnabled());
 }
 
 } // namespace
@@ -335,7 +335,7 @@ TEST_F(FrontPanelTest, DecimalCommaDesktopStillSendsAPoint) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     f()->UpDown1->setEnabled(true);
     voltsEntry()->setText("12.5");
-    ctx().Form6->Button1->click();
+    win().Form6->Button1->click();
     clickUp(f()->UpDown1);
     EXPECT_EQ(sent(), bytes("v 12.5\rv 12.51\r"));
     st().outputOn = 0;

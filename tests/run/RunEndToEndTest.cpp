@@ -3,8 +3,8 @@
 // supply received, and when, is read from the simulator's trace.
 #include "SimAppFixture.h"
 #include "behaviour/Runner.h"
+#include "behaviour/SequenceEditor.h"
 #include "sequence/SequenceTable.h"
-#include "ui/SequenceEditor.h"
 #include "ui/TForm1.h"
 
 #include <QCheckBox>
@@ -64,7 +64,7 @@ TEST_F(RunEndToEnd, ThreeStepsAtOneHundredMilliseconds) {
     ASSERT_TRUE(waitForStatus("Sequence Complete", 3000)) << status();
     EXPECT_EQ(ctx().st.stepIndex, -1);
     EXPECT_TRUE(prompts.shown.empty());
-    f()->Timer3->setEnabled(false);
+    ctx().Timer3.setEnabled(false);
     ASSERT_TRUE(sim->sync().has_value()); // every command has reached the trace
 
     std::vector<std::string> got;
@@ -114,7 +114,7 @@ TEST_F(RunEndToEnd, ACablePulledMidRunEndsTheRunAndAfterPlugANewRunStarts) {
     ASSERT_TRUE(sim->waitForLine("unplugged").has_value());
     ASSERT_TRUE(waitForStatus("No communication with PSU", 3000)) << status();
     EXPECT_EQ(ctx().st.stepIndex, -1);
-    EXPECT_FALSE(f()->Timer2->enabled());
+    EXPECT_FALSE(ctx().Timer2.enabled());
     EXPECT_TRUE(f()->Button8->isEnabled());
     EXPECT_FALSE(f()->Button5->isEnabled());
     QTest::qWait(250); // the window stays responsive; no tick comes
@@ -123,7 +123,7 @@ TEST_F(RunEndToEnd, ACablePulledMidRunEndsTheRunAndAfterPlugANewRunStarts) {
 
     sim->command("plug");
     ASSERT_TRUE(sim->waitForLine("plugged").has_value());
-    f()->Timer3->setEnabled(false);
+    ctx().Timer3.setEnabled(false);
     steps(2);
     f()->Button8->click();
     EXPECT_EQ(status(), "Sequence Running");

@@ -7,9 +7,9 @@
 #include "behaviour/FrontPanel.h"
 #include "behaviour/Link.h"
 #include "behaviour/Runner.h"
+#include "behaviour/SequenceEditor.h"
 #include "sequence/SequenceTable.h"
 #include "ui/Forms.h"
-#include "ui/SequenceEditor.h"
 #include "ui/TForm1.h"
 
 #include <QAction>
@@ -85,12 +85,12 @@ protected:
         EXPECT_TRUE(f()->Edit8->isEnabled());
         EXPECT_EQ(f()->Edit7->isEnabled(), f()->RadioButton2->isChecked());
         EXPECT_TRUE(f()->File1->menuAction()->isEnabled());
-        EXPECT_TRUE(ctx().Form2->StringGrid1->isEnabled());
-        EXPECT_TRUE(ctx().Form2->File1->menuAction()->isEnabled());
-        EXPECT_TRUE(ctx().Form3->isEnabled());
-        EXPECT_FALSE(f()->Timer1->enabled());
-        EXPECT_FALSE(f()->Timer2->enabled());
-        EXPECT_TRUE(f()->Timer3->enabled());
+        EXPECT_TRUE(win().Form2->StringGrid1->isEnabled());
+        EXPECT_TRUE(win().Form2->File1->menuAction()->isEnabled());
+        EXPECT_TRUE(win().Form3->isEnabled());
+        EXPECT_FALSE(ctx().Timer1.enabled());
+        EXPECT_FALSE(ctx().Timer2.enabled());
+        EXPECT_TRUE(ctx().Timer3.enabled());
         EXPECT_EQ(f()->Edit4->text(), " ---");
         EXPECT_EQ(f()->ProgressBar1->value(), 0);
     }
@@ -105,14 +105,14 @@ protected:
         EXPECT_FALSE(f()->Edit7->isEnabled());
         EXPECT_FALSE(f()->Edit8->isEnabled());
         EXPECT_FALSE(f()->File1->menuAction()->isEnabled());
-        EXPECT_FALSE(ctx().Form2->StringGrid1->isEnabled());
-        EXPECT_FALSE(ctx().Form2->File1->menuAction()->isEnabled());
-        EXPECT_FALSE(ctx().Form2->I1->menuAction()->isEnabled());
-        EXPECT_FALSE(ctx().Form6->Button1->isEnabled());
-        EXPECT_FALSE(ctx().Form7->Button1->isEnabled());
-        EXPECT_TRUE(ctx().Form3->isEnabled());
-        EXPECT_TRUE(f()->Timer2->enabled());
-        EXPECT_FALSE(f()->Timer3->enabled());
+        EXPECT_FALSE(win().Form2->StringGrid1->isEnabled());
+        EXPECT_FALSE(win().Form2->File1->menuAction()->isEnabled());
+        EXPECT_FALSE(win().Form2->I1->menuAction()->isEnabled());
+        EXPECT_FALSE(win().Form6->Button1->isEnabled());
+        EXPECT_FALSE(win().Form7->Button1->isEnabled());
+        EXPECT_TRUE(win().Form3->isEnabled());
+        EXPECT_TRUE(ctx().Timer2.enabled());
+        EXPECT_FALSE(ctx().Timer3.enabled());
     }
     void expectManualRunning() {
         SCOPED_TRACE("manual run");
@@ -124,12 +124,12 @@ protected:
         EXPECT_TRUE(f()->UpDown2->isEnabled());
         EXPECT_FALSE(f()->CheckBox5->isEnabled());
         EXPECT_FALSE(f()->File1->menuAction()->isEnabled());
-        EXPECT_FALSE(ctx().Form2->StringGrid1->isEnabled());
-        EXPECT_FALSE(ctx().Form3->isEnabled());
-        EXPECT_TRUE(ctx().Form6->Button1->isEnabled());
-        EXPECT_TRUE(f()->Timer1->enabled());
-        EXPECT_FALSE(f()->Timer2->enabled());
-        EXPECT_FALSE(f()->Timer3->enabled());
+        EXPECT_FALSE(win().Form2->StringGrid1->isEnabled());
+        EXPECT_FALSE(win().Form3->isEnabled());
+        EXPECT_TRUE(win().Form6->Button1->isEnabled());
+        EXPECT_TRUE(ctx().Timer1.enabled());
+        EXPECT_FALSE(ctx().Timer2.enabled());
+        EXPECT_FALSE(ctx().Timer3.enabled());
     }
 };
 

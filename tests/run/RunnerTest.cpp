@@ -30,7 +30,7 @@ TEST_F(AutoRun, ThreeStepsSendsEachStepOnceAndTheLastTwiceThenCompletes) {
     EXPECT_EQ(f()->ProgressBar1->value(), 1);
     EXPECT_EQ(table().currentRow(), 1);
     EXPECT_EQ(runner().stepTime(), 100);
-    EXPECT_NEAR(f()->Timer2->interval(), 100, 20);
+    EXPECT_NEAR(ctx().Timer2.interval(), 100, 20);
     expectAutoRunning();
 
     runner().Timer2Timer();
@@ -54,13 +54,13 @@ TEST_F(AutoRun, ThreeStepsSendsEachStepOnceAndTheLastTwiceThenCompletes) {
     EXPECT_EQ(f()->Panel1->text(), ". . .");
     EXPECT_EQ(f()->Panel2->text(), ". . .");
     EXPECT_EQ(st().commsFault, 0);
-    EXPECT_TRUE(ctx().Form6->Button1->isEnabled());
-    EXPECT_TRUE(ctx().Form2->Button2->isEnabled()) << "Delete comes back too";
+    EXPECT_TRUE(win().Form6->Button1->isEnabled());
+    EXPECT_TRUE(win().Form2->Button2->isEnabled()) << "Delete comes back too";
     expectIdle();
 
     runner().Timer2Timer(); // a tick left over from the ended run does nothing
     EXPECT_EQ(sent(), "");
-    EXPECT_FALSE(f()->Timer2->enabled());
+    EXPECT_FALSE(ctx().Timer2.enabled());
 }
 
 TEST_F(AutoRun, TwoPassesRestartWithinTheTickAndSendOnOnlyOnce) {
@@ -165,11 +165,11 @@ TEST_F(RunStart, StepTimeFromEdit7) {
         runner().Button8Click();
         EXPECT_EQ(f()->Edit7->text(), c.edit7After);
         EXPECT_EQ(runner().stepTime(), c.ms);
-        EXPECT_TRUE(f()->Timer2->enabled());
-        EXPECT_NEAR(f()->Timer2->interval(), c.ms, 20);
+        EXPECT_TRUE(ctx().Timer2.enabled());
+        EXPECT_NEAR(ctx().Timer2.interval(), c.ms, 20);
         // A tick run by hand, long before it is due, holds the step one whole step time.
         runner().Timer2Timer();
-        EXPECT_NEAR(f()->Timer2->interval(), c.ms, 20);
+        EXPECT_NEAR(ctx().Timer2.interval(), c.ms, 20);
         runner().Button5Click();
     }
 }
@@ -202,14 +202,14 @@ TEST_F(RunStart, ANumberBeyondThirtyTwoBitsRefusesTheStartAndSendsNothing) {
         EXPECT_EQ(prompts.shown, std::vector<std::string>{std::string("exception:") + c.message});
         EXPECT_TRUE(serial.calls.empty()) << "the port is not even reset";
         EXPECT_TRUE(f()->Button8->isEnabled());
-        EXPECT_TRUE(f()->Timer3->enabled()) << "the idle poll goes on";
+        EXPECT_TRUE(ctx().Timer3.enabled()) << "the idle poll goes on";
         expectIdle();
     }
 }
 
 TEST_F(RunStart, CommsSuspendedOnlySaysSo) {
     st().commsSuspended = 1;
-    f()->Timer3->setEnabled(false);
+    ctx().Timer3.setEnabled(false);
     runner().Button8Click();
     EXPECT_EQ(status(), "Comms Suspended");
     EXPECT_TRUE(serial.calls.empty());
@@ -219,7 +219,7 @@ TEST_F(RunStart, CommsSuspendedOnlySaysSo) {
 
 TEST_F(RunStart, AnotherModelIsRefusedAfterOnlyTheIdentification) {
     supply().setModel(sim::Model::VD826);
-    f()->Timer3->setEnabled(true);
+    ctx().Timer3.setEnabled(true);
     for (bool autoMode : {true, false}) {
         SCOPED_TRACE(autoMode ? "Auto" : "Manual");
         if (autoMode)
@@ -234,9 +234,9 @@ TEST_F(RunStart, AnotherModelIsRefusedAfterOnlyTheIdentification) {
         EXPECT_EQ(st().stepIndex, -1);
         EXPECT_TRUE(f()->Button8->isEnabled());
         EXPECT_EQ(f()->Button2->isEnabled(), autoMode) << "the automatic start enables ON/OFF";
-        EXPECT_FALSE(f()->Timer3->enabled()) << "the idle poll stays stopped";
-        EXPECT_FALSE(f()->Timer1->enabled());
-        EXPECT_FALSE(f()->Timer2->enabled());
+        EXPECT_FALSE(ctx().Timer3.enabled()) << "the idle poll stays stopped";
+        EXPECT_FALSE(ctx().Timer1.enabled());
+        EXPECT_FALSE(ctx().Timer2.enabled());
         EXPECT_FALSE(f()->Button5->isEnabled());
         EXPECT_TRUE(f()->File1->menuAction()->isEnabled());
     }
@@ -286,7 +286,7 @@ TEST_F(AutoRun, StopSendsNothingAndReturnsToIdle) {
     EXPECT_EQ(f()->Panel1->text(), ". . .");
     EXPECT_EQ(f()->Panel2->text(), ". . .");
     EXPECT_EQ(st().commsFault, 0);
-    EXPECT_TRUE(ctx().Form6->Button1->isEnabled());
+    EXPECT_TRUE(win().Form6->Button1->isEnabled());
     EXPECT_TRUE(f()->Edit7->isEnabled()) << "Auto is chosen";
     expectIdle();
 
@@ -322,13 +322,13 @@ TEST_F(AutoRun, ATimeOutInsideATickEndsTheRunThere) {
         EXPECT_EQ(sent(), bytes(c.silentTick)) << "nothing after the failed exchange";
         EXPECT_EQ(status(), "No communication with PSU");
         EXPECT_EQ(st().stepIndex, -1);
-        EXPECT_FALSE(f()->Timer2->enabled());
-        EXPECT_FALSE(f()->Timer1->enabled());
-        EXPECT_FALSE(ctx().Form6->Button1->isEnabled());
+        EXPECT_FALSE(ctx().Timer2.enabled());
+        EXPECT_FALSE(ctx().Timer1.enabled());
+        EXPECT_FALSE(win().Form6->Button1->isEnabled());
         EXPECT_TRUE(f()->Button8->isEnabled());
         EXPECT_TRUE(f()->CheckBox5->isEnabled());
-        EXPECT_TRUE(ctx().Form2->StringGrid1->isEnabled());
-        EXPECT_TRUE(f()->Timer3->enabled());
+        EXPECT_TRUE(win().Form2->StringGrid1->isEnabled());
+        EXPECT_TRUE(ctx().Timer3.enabled());
 
         serial.muted = false;
         runner().Timer2Timer(); // no further tick does anything
@@ -356,14 +356,14 @@ TEST_F(RunStart, ATimeOutInTheFirstStepsPollLeavesTheWindowIdle) {
         EXPECT_EQ(sent(), bytes(kIdnBytes + "\r" + step(1) + "out?\r"));
         EXPECT_EQ(status(), "No communication with PSU");
         EXPECT_EQ(st().stepIndex, -1);
-        EXPECT_FALSE(f()->Timer1->enabled());
-        EXPECT_FALSE(f()->Timer2->enabled());
-        EXPECT_TRUE(f()->Timer3->enabled());
+        EXPECT_FALSE(ctx().Timer1.enabled());
+        EXPECT_FALSE(ctx().Timer2.enabled());
+        EXPECT_TRUE(ctx().Timer3.enabled());
         EXPECT_TRUE(f()->Button8->isEnabled());
         EXPECT_FALSE(f()->Button5->isEnabled());
         EXPECT_TRUE(f()->File1->menuAction()->isEnabled()) << "nothing was locked";
-        EXPECT_TRUE(ctx().Form2->StringGrid1->isEnabled());
-        EXPECT_TRUE(ctx().Form3->isEnabled());
+        EXPECT_TRUE(win().Form2->StringGrid1->isEnabled());
+        EXPECT_TRUE(win().Form3->isEnabled());
         EXPECT_TRUE(f()->RadioButton1->isEnabled());
         serial.muted = false;
         runner().Timer2Timer();
@@ -522,7 +522,7 @@ TEST_F(ManualRun, PlusWalksTheStepsAndCompletes) {
     runner().Button3Click();
     runner().Button4Click();
     EXPECT_EQ(sent(), "");
-    EXPECT_FALSE(f()->Timer1->enabled());
+    EXPECT_FALSE(ctx().Timer1.enabled());
 }
 
 TEST_F(ManualRun, MinusNeverLeavesThePass) {
@@ -536,7 +536,7 @@ TEST_F(ManualRun, MinusNeverLeavesThePass) {
     EXPECT_EQ(sent(), bytes(step(2) + step(1)));
     EXPECT_EQ(st().stepIndex, 1);
     EXPECT_TRUE(f()->Button4->isEnabled());
-    EXPECT_TRUE(f()->Timer1->enabled());
+    EXPECT_TRUE(ctx().Timer1.enabled());
     runner().Button4Click();
     EXPECT_EQ(sent(), "") << "no wrap to the last step";
     EXPECT_EQ(st().stepIndex, 1);
@@ -591,7 +591,7 @@ TEST_F(ManualRun, StopAndTheRunsOwnPoll) {
 
     link().Timer1Timer(); // the 333 ms poll of the run
     EXPECT_EQ(sent(), bytes(kPollOff));
-    EXPECT_TRUE(f()->Timer1->enabled());
+    EXPECT_TRUE(ctx().Timer1.enabled());
 
     runner().Button5Click();
     EXPECT_EQ(sent(), "");
@@ -609,13 +609,13 @@ TEST_F(ManualRun, ATimeOutInThePollEndsTheRun) {
     EXPECT_EQ(sent(), bytes("out?\r"));
     EXPECT_EQ(status(), "No communication with PSU");
     EXPECT_EQ(st().stepIndex, -1);
-    EXPECT_FALSE(f()->Timer1->enabled());
+    EXPECT_FALSE(ctx().Timer1.enabled());
     EXPECT_FALSE(f()->Button3->isEnabled());
     EXPECT_FALSE(f()->Button4->isEnabled());
     EXPECT_TRUE(f()->Button8->isEnabled());
     runner().Button3Click();
     EXPECT_EQ(sent(), "");
-    EXPECT_FALSE(f()->Timer1->enabled());
+    EXPECT_FALSE(ctx().Timer1.enabled());
 }
 
 TEST_F(ManualRun, HiddenManualStepButtonStartsDirectly) {

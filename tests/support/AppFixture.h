@@ -4,7 +4,6 @@
 #include "FakePrompts.h"
 #include "FakeSerial.h"
 #include "app/Kadenzo.h"
-#include "behaviour/Context.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -32,8 +31,9 @@ protected:
     void restartWith(const std::string& config);
 
     Context& ctx() { return app->context(); }
+    const Windows& win() { return app->windows(); }
     MainState& st() { return ctx().st; }
-    TForm1* f() { return ctx().Form1; }
+    TForm1* f() { return win().Form1; }
     // The main window's status text.
     std::string status();
 

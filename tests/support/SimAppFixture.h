@@ -31,7 +31,7 @@ protected:
         serial = std::make_unique<QtSerialControl>();
         app = std::make_unique<Kadenzo>(*serial, prompts);
         ASSERT_TRUE(serial->isOpen());
-        f()->Timer3->setEnabled(false);
+        ctx().Timer3.setEnabled(false);
     }
 
     void TearDown() override {
@@ -44,7 +44,8 @@ protected:
     }
 
     Context& ctx() { return app->context(); }
-    TForm1* f() { return ctx().Form1; }
+    const Windows& win() { return app->windows(); }
+    TForm1* f() { return win().Form1; }
     std::string status() { return f()->status().toStdString(); }
 
     std::unique_ptr<SimProcess> sim;

@@ -1,7 +1,7 @@
 // The communication configuration window on the fake serial control: the port list and
 // its tool tips, port choice by picking and typing, the link test, the line-end box,
 // suspend and resume, and closing.
-#include "ui/CommsWindow.h"
+#include "behaviour/CommsWindow.h"
 #include "AppFixture.h"
 #include "ScriptedSupply.h"
 #include "ui/Forms.h"
@@ -31,7 +31,7 @@ protected:
         writeConfig(config);
         start();
     }
-    TForm3* w() { return ctx().Form3; }
+    TForm3* w() { return win().Form3; }
     QComboBox* box() { return w()->comport_combo; }
     std::vector<std::string> entries() {
         std::vector<std::string> out;
@@ -74,7 +74,7 @@ TEST_F(CommsWindowTest, PickingTheSecondPortOpensItAndCloseRecordsIt) {
     EXPECT_EQ(serial.openPort, 3);
     EXPECT_EQ(box()->toolTip(), "/dev/fake3");
     EXPECT_EQ(st().comPort, 0) << "choosing a port does not change comPort";
-    ctx().Form1->close();
+    win().Form1->close();
     EXPECT_EQ(readConfigFile(), "1,3,1");
 }
 
@@ -97,7 +97,7 @@ TEST_F(CommsWindowTest, AConfiguredPortNotListedLeavesTheFirstShownButClosed) {
     EXPECT_FALSE(serial.open);
     for (const std::string& call : serial.calls)
         EXPECT_NE(call, "PortConfigure(1)");
-    ctx().Form1->close();
+    win().Form1->close();
     EXPECT_EQ(readConfigFile(), "1,1,1") << "the next start opens the first listed port";
 }
 
@@ -108,7 +108,7 @@ TEST_F(CommsWindowTest, NoPortGivesTheSingleEntryAndPickingItReleasesThePort) {
     emit box()->activated(0);
     EXPECT_EQ(serial.calls, (Calls{"PortReset"}));
     EXPECT_TRUE(prompts.shown.empty());
-    ctx().Form1->close();
+    win().Form1->close();
     EXPECT_EQ(readConfigFile(), "1,0,1");
 }
 
@@ -197,7 +197,7 @@ TEST_F(CommsWindowTest, TestWithASilentSupplyTimesOut) {
     w()->Button1->click();
     EXPECT_EQ(serial.calls, (Calls{"PortWrite(*idn?)", "PortWrite(\\n)", "PortRead(40)"}));
     EXPECT_EQ(edit1(), "Timed Out");
-    EXPECT_EQ(ctx().Form1->status(), "No communication with PSU");
+    EXPECT_EQ(win().Form1->status(), "No communication with PSU");
     EXPECT_EQ(st().commsFault, 1);
 }
 

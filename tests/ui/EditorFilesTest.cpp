@@ -28,7 +28,7 @@ TEST_F(EditorFiles, SavesTheDefaultTableAsEighteenBytes) {
     EXPECT_EQ(prompts.shown, std::vector<std::string>{kSeqDialog});
     EXPECT_EQ(readFile(file), std::string("1\r\n1,0.00,0.01,\r\n*"));
     EXPECT_EQ(readFile(file).size(), 18u);
-    EXPECT_EQ(main()->SaveDialog1.fileName, file) << "the dialog proposes it next time";
+    EXPECT_EQ(ctx().SaveDialog1.fileName, file) << "the dialog proposes it next time";
 }
 
 TEST_F(EditorFiles, SavesTheCellsAsTheyStand) {
@@ -117,7 +117,7 @@ TEST_F(EditorFiles, LoadsAFileForAnotherModel) {
     EXPECT_TRUE(form()->isVisible());
     EXPECT_TRUE(main()->Button6->isEnabled());
     EXPECT_EQ(ed().unsavedChanges, 0);
-    EXPECT_EQ(main()->OpenDialog1.fileName, file);
+    EXPECT_EQ(ctx().OpenDialog1.fileName, file);
 }
 
 TEST_F(EditorFiles, LoadKeepsTextsAsStoredAndNumbersTheSteps) {
@@ -249,7 +249,10 @@ TEST_F(EditorFiles, CommentBytesSurviveLoadAndSave) {
     main()->Save1->trigger();
     EXPECT_EQ(readFile(out), bytes);
     // The grid shows each byte as the character of that code.
-    EXPECT_EQ(ed().gridModel()->data(ed().gridModel()->indexOf(CommentColumn, 2)).toString(),
+    EXPECT_EQ(app->gridView()
+                  .gridModel()
+                  ->data(app->gridView().gridModel()->indexOf(CommentColumn, 2))
+                  .toString(),
               QString::fromLatin1(high.substr(0, 100).data(), 100));
 }
 
@@ -380,7 +383,7 @@ TEST_F(EditorFiles, ImportReplacesTheTableWithTheCheckedLines) {
     EXPECT_FALSE(form()->Button2->isEnabled()) << "Delete is left as it was";
     EXPECT_FALSE(form()->isVisible());
     EXPECT_EQ(st().selectedModel, 1);
-    EXPECT_EQ(main()->importdialog.fileName, file);
+    EXPECT_EQ(ctx().importdialog.fileName, file);
 }
 
 TEST_F(EditorFiles, ImportFromTheEditorMenuAndLinesOfAnyEnding) {

@@ -3,9 +3,9 @@
 // real key presses into its grid: into the open cell editor when there is one,
 // else into the grid itself (which opens the editor as a user's typing does).
 #include "AppFixture.h"
+#include "behaviour/SequenceEditor.h"
 #include "sequence/SequenceTable.h"
 #include "ui/Forms.h"
-#include "ui/SequenceEditor.h"
 #include "ui/SequenceGridModel.h"
 #include "ui/TForm1.h"
 
@@ -38,15 +38,15 @@ protected:
     // config.INI for start-up: model 1, no port, line feed.
     std::string config = "1,0,1";
 
-    TForm1* main() { return ctx().Form1; }
-    TForm2* form() { return ctx().Form2; }
+    TForm1* main() { return win().Form1; }
+    TForm2* form() { return win().Form2; }
     QTableView* grid() { return form()->StringGrid1; }
     SequenceEditor& ed() { return *ctx().editor; }
     SequenceTable& table() { return ed().table(); }
     std::string cell(int col, int row) { return table().cell(col, row); }
 
     QWidget* keyTarget() {
-        QLineEdit* e = ed().cellEditor();
+        QLineEdit* e = app->gridView().cellEditor();
         return e ? static_cast<QWidget*>(e) : grid();
     }
     void key(Qt::Key k) { QTest::keyClick(keyTarget(), k); }
@@ -64,8 +64,8 @@ protected:
     // Opens the editor on the current cell with the cursor after its text.
     void editAtEnd() {
         QTest::keyClick(grid(), Qt::Key_F2);
-        ASSERT_NE(ed().cellEditor(), nullptr);
-        QTest::keyClick(ed().cellEditor(), Qt::Key_End);
+        ASSERT_NE(app->gridView().cellEditor(), nullptr);
+        QTest::keyClick(app->gridView().cellEditor(), Qt::Key_End);
     }
     // Model 2 through the main window's menu (no check of the table).
     void selectModel2() {
@@ -74,7 +74,7 @@ protected:
     }
     void click(QPushButton* b) { QTest::mouseClick(b, Qt::LeftButton); }
     void clickCell(int col, int row) {
-        QModelIndex i = ed().gridModel()->indexOf(col, row);
+        QModelIndex i = app->gridView().gridModel()->indexOf(col, row);
         QTest::mouseClick(grid()->viewport(), Qt::LeftButton, {}, grid()->visualRect(i).center());
     }
 

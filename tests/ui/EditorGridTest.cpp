@@ -16,7 +16,7 @@ const std::string kExceeds = std::string("error:") + kTextValueExceeds;
 
 TEST_F(EditorGrid, CreatedWithOneDefaultStepUnderAFixedHeader) {
     EXPECT_EQ(form()->windowTitle(), "Sequence Editor");
-    SequenceGridModel* m = ed().gridModel();
+    SequenceGridModel* m = app->gridView().gridModel();
     ASSERT_EQ(grid()->model(), m);
     EXPECT_EQ(m->rowCount(), 1);
     EXPECT_EQ(m->columnCount(), 4);
@@ -53,7 +53,7 @@ TEST_F(EditorGrid, ShowingTheEditorEnablesTheMainWindowsManualStep) {
 
 TEST_F(EditorGrid, TheGridShowsTheTableAndFollowsItsCurrentCell) {
     setSteps({{"1.00", "0.10", "a"}, {"2.00", "0.20", "caf\xE9"}, {"3.00", "0.30", ""}});
-    SequenceGridModel* m = ed().gridModel();
+    SequenceGridModel* m = app->gridView().gridModel();
     EXPECT_EQ(m->rowCount(), 3);
     EXPECT_EQ(m->data(m->indexOf(VoltsColumn, 2)).toString(), "2.00");
     // 8-bit text: byte 0xE9 is shown as U+00E9.
@@ -80,7 +80,7 @@ TEST_F(EditorGrid, TheGridShowsTheTableAndFollowsItsCurrentCell) {
 
 TEST_F(EditorGrid, TypingWritesIntoTheTableAsTheKeysArrive) {
     type("12.5");
-    ASSERT_NE(ed().cellEditor(), nullptr);
+    ASSERT_NE(app->gridView().cellEditor(), nullptr);
     EXPECT_EQ(cell(VoltsColumn, 1), "12.5") << "typing replaces the text, live";
     EXPECT_EQ(ed().unsavedChanges, 1);
     key(Qt::Key_Tab);
@@ -137,9 +137,9 @@ TEST_F(EditorGrid, DeleteKeyWorksInEveryColumn) {
         SCOPED_TRACE(col);
         setSteps({{"12.34", "1.23", "abc"}}, col, 1);
         editAtEnd();
-        QTest::keyClick(ed().cellEditor(), Qt::Key_Home);
+        QTest::keyClick(app->gridView().cellEditor(), Qt::Key_Home);
         QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier, QString(QChar(0x7f)));
-        QApplication::sendEvent(ed().cellEditor(), &del);
+        QApplication::sendEvent(app->gridView().cellEditor(), &del);
         const std::string want[] = {"", "2.34", ".23", "bc"};
         EXPECT_EQ(cell(col, 1), want[col]);
         EXPECT_EQ(ed().unsavedChanges, 1);
@@ -183,7 +183,7 @@ TEST_F(EditorGrid, APasteKeepsTheRulesOfTypedKeys) {
         SCOPED_TRACE(c.clipboard);
         setSteps({{"", "", ""}}, c.col, 1);
         editAtEnd();
-        QLineEdit* e = ed().cellEditor();
+        QLineEdit* e = app->gridView().cellEditor();
         e->insert(QString::fromLatin1(c.clipboard));
         // insert() is programmatic; a user's paste arrives as an edit.
         emit e->textEdited(e->text());
@@ -213,7 +213,7 @@ TEST_F(EditorGrid, UnsavedChangesFollowTheKeysThatPass) {
         else
             type(c.keys);
         EXPECT_EQ(ed().unsavedChanges, c.unsaved);
-        if (ed().cellEditor())
+        if (app->gridView().cellEditor())
             key(Qt::Key_Escape);
     }
     // A second "." is dropped but counts as a change.
@@ -231,7 +231,7 @@ TEST_F(EditorGrid, EscapeRestoresTheTextTheCellHadWhenItBecameCurrent) {
     EXPECT_EQ(cell(VoltsColumn, 1), "12");
     key(Qt::Key_Escape);
     EXPECT_EQ(cell(VoltsColumn, 1), "5.00");
-    EXPECT_EQ(ed().cellEditor(), nullptr) << "Escape ends the editing";
+    EXPECT_EQ(app->gridView().cellEditor(), nullptr) << "Escape ends the editing";
 
     // ... or when Enter was last pressed in it.
     type("12");
@@ -317,7 +317,7 @@ TEST_F(EditorGrid, LeavingACellFillsDefaultsAndValidates) {
     prompts.clear();
     key(Qt::Key_Backspace);
     EXPECT_EQ(cell(VoltsColumn, 2), "");
-    ASSERT_NE(ed().cellEditor(), nullptr);
+    ASSERT_NE(app->gridView().cellEditor(), nullptr);
     key(Qt::Key_Up);
     EXPECT_EQ(cell(VoltsColumn, 2), "0.00");
     EXPECT_EQ(table().currentCell(), (CellPos{VoltsColumn, 1}));
@@ -460,9 +460,9 @@ TEST_F(EditorGrid, ARejectedCellStopsTheOperationOnce) {
 TEST_F(EditorGrid, TheOperationsWorkRightAfterTypingInAnOpenEditor) {
     setSteps({A, B});
     type("7");
-    ASSERT_NE(ed().cellEditor(), nullptr);
+    ASSERT_NE(app->gridView().cellEditor(), nullptr);
     click(form()->Button4);
-    EXPECT_EQ(ed().cellEditor(), nullptr);
+    EXPECT_EQ(app->gridView().cellEditor(), nullptr);
     EXPECT_EQ(steps(), (std::vector<StepTexts>{{"7.00", "0.10", ""}, {"7.00", "0.10", "A"}, B}));
 }
 

@@ -14,7 +14,6 @@ public:
     static constexpr int kLastPort = 256;
 
     explicit CommsWindow(Context& c) : c(c) {}
-    void wire();
 
     // Window created: lists the ports, ticks the line-end box, applies the configured port.
     void FormCreate();

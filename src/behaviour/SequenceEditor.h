@@ -1,21 +1,14 @@
 #pragma once
-// The sequence editor's behaviour: the table it owns, its key filter and cell rules,
-// the row operations, the sequence files and the model switches of both windows.
+// The sequence editor's behaviour: its key filter and cell checks, the row operations,
+// the sequence files (SequenceFiles.cpp) and the model switches of both windows. The
+// grid itself is the editor view's.
 #include "behaviour/Context.h"
 #include "sequence/SequenceTable.h"
 
-#include <array>
 #include <cstdint>
-#include <memory>
 #include <string>
 
-class QLineEdit;
-class QString;
-
 namespace kadenzo {
-
-class SequenceGridModel;
-class SequenceCellDelegate;
 
 inline constexpr const char* kTextUnsavedDataLost =
     "Unsaved sequence data\r Data will be lost\rDo you want to save ?";
@@ -27,13 +20,12 @@ public:
     SequenceEditor(const SequenceEditor&) = delete;
     SequenceEditor& operator=(const SequenceEditor&) = delete;
 
-    // Connects the editor window's grid, buttons and menus and the main window's
-    // "File" and "Instrument" items. Runs right after TForm2 is made.
+    // Follows the table's current cell. Runs right after the editor window is made.
     void wire();
     void FormCreate();
 
     // The sequence: the one table the grid shows and the runner plays.
-    SequenceTable& table() { return table_; }
+    SequenceTable& table() { return c.table; }
 
     int32_t unsavedChanges = 0;
     int32_t cellRejected = 0;
@@ -62,6 +54,10 @@ public:
     // Key filter for a character typed into the current cell (8 Backspace, 13 Enter,
     // 27 Escape); sets `key` to 0 to discard it.
     void StringGrid1KeyPress(char16_t& key);
+    // An edit of a cell that did not come through the key filter (typed keys that
+    // passed it, Delete, paste, undo): stored when it keeps the cell's rules; false
+    // when it does not (the cell keeps its text).
+    bool cellTextEdited(CellPos cell, const std::string& text);
     void Button1Click(); // Add
     void Button2Click(); // Delete
     void Button3Click(); // Insert
@@ -72,22 +68,25 @@ public:
     void Zn826R1Click() { selectModel(3); }
     void ZN826R1Click() { selectModel(3); }
 
-    SequenceGridModel* gridModel() const { return model_.get(); }
-    // The in-place editor of the current cell while one is open, else nullptr.
-    QLineEdit* cellEditor() const;
+    // Counts the editor's operations in progress (their boxes take the activation).
+    class Busy {
+    public:
+        explicit Busy(SequenceEditor& e) : n_(e.busy_) { ++n_; }
+        ~Busy() { --n_; }
+        Busy(const Busy&) = delete;
+        Busy& operator=(const Busy&) = delete;
+
+    private:
+        int& n_;
+    };
 
 private:
-    friend class SequenceCellDelegate;
-    friend class SequenceGridKeys;
-
     void selectModel(int model);
     // Ticks of both windows' model items: set from a model, or put back as they were.
     void tickModel(int model);
     void restoreTicks();
     void applyLimitsOfTickedItem();
     void resetTable();
-    // Closes the in-place editor; its text is already in the table.
-    void closeCellEditor();
     // Before Add, Delete, Insert, Copy and Save: closes the cell editor and validates
     // the current cell; false when its value was rejected (the operation does nothing).
     bool currentCellAccepted();
@@ -99,26 +98,12 @@ private:
         Stop,        // Cancel, or Yes and the file could not be written: keep the table
     };
     UnsavedAnswer askAboutUnsavedChanges();
-    // Keeps the grid's current index on the table's current cell.
-    void showCurrentCell(bool scroll);
-    void viewCurrentChanged();
-    void tableChanged(const TableChange& change);
-    // An edit of the in-place editor's text that did not come through the key filter
-    // (typed keys that passed it, Delete, paste, undo): stored when it keeps the cell's
-    // rules, else put back.
-    void editorTextEdited(QLineEdit* editor, CellPos cell, const QString& text);
 
     Context& c;
-    SequenceTable table_;
-    std::unique_ptr<SequenceGridModel> model_;
-    std::unique_ptr<SequenceCellDelegate> delegate_;
-    // Operations of the editor in progress (their boxes take the activation).
     int busy_ = 0;
-    // Grid-to-table moves are ignored while the table itself moves the grid.
-    int viewSyncBlocked_ = 0;
     // Ticks of the main window's and the editor's items for models 1, 2 and 3.
-    std::array<bool, 3> mainTicks_{};
-    std::array<bool, 3> editorTicks_{};
+    ModelTicks mainTicks_{};
+    ModelTicks editorTicks_{};
 };
 
 } // namespace kadenzo

@@ -1,0 +1,85 @@
+#pragma once
+// What the behaviour publishes as it happens, for whatever observes it without a window
+// (a run log, a chart, a command-line runner). Observers are called at once, inside the
+// behaviour's own call, in the order they subscribed; they must not throw.
+#include "protocol/SupplyStatus.h"
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace kadenzo {
+
+// A list of observers of one kind of event.
+template <class Event> class Observers {
+public:
+    using Observer = std::function<void(const Event&)>;
+    void subscribe(Observer o) { observers_.push_back(std::move(o)); }
+    void publish(const Event& e) const {
+        for (const Observer& o : observers_)
+            o(e);
+    }
+
+private:
+    std::vector<Observer> observers_;
+};
+
+// A status exchange with the supply ended; `status` says what its replies told.
+struct ReadingTaken {
+    SupplyStatus status;
+    std::chrono::steady_clock::time_point monotonic;
+    std::chrono::system_clock::time_point wallClock;
+};
+
+// A step's settings were sent.
+struct StepApplied {
+    int32_t pass = 1; // 1 for the first pass
+    int32_t step = 0; // 1 for the first step
+    std::string volts;
+    std::string amps;
+    std::string comment;
+};
+
+enum class RunMode { Manual, Automatic };
+
+struct RunStarted {
+    RunMode mode = RunMode::Manual;
+    int32_t passes = 1;
+    int32_t steps = 0;
+};
+
+enum class RunEnd {
+    Completed, // every pass played
+    Stopped,   // "Stop"
+    LinkLost,  // the supply stopped answering
+};
+
+struct RunEnded {
+    RunEnd how = RunEnd::Completed;
+    int32_t step = 0; // the step applied last
+    int32_t pass = 0;
+};
+
+enum class LinkState {
+    Connected,  // the supply answers
+    Lost,       // a reply did not come
+    Suspended,  // the user suspended communication
+    WrongModel, // the supply identified as another model than the selected one
+};
+
+struct LinkStateChanged {
+    LinkState state = LinkState::Connected;
+};
+
+struct Events {
+    Observers<ReadingTaken> readingTaken;
+    Observers<StepApplied> stepApplied;
+    Observers<RunStarted> runStarted;
+    Observers<RunEnded> runEnded;
+    Observers<LinkStateChanged> linkStateChanged;
+};
+
+} // namespace kadenzo
