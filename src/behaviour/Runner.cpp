@@ -14,10 +14,6 @@
 namespace kadenzo {
 namespace {
 
-constexpr const char* kLoopStatus = "Sequence Running:- Loop count = ";
-constexpr const char* kRunningStatus = "Sequence Running";
-constexpr const char* kCompleteStatus = "Sequence Complete";
-constexpr const char* kNoStep = " ---";
 constexpr int32_t kShortestStepMs = 100;
 
 // A tick up to this much past its due time still counts as on time (see Timer2Timer).
@@ -161,24 +157,6 @@ void Runner::StartAutoRun() {
     stepMs_ = stepMs;
     due_ = firstStepAt_ + std::chrono::milliseconds(stepMs_);
     armStepTimer(due_);
-}
-
-void Runner::StartManualRun() {
-    MainState& st = c.st;
-    c.Timer3.setEnabled(false);
-    c.link->IdentifyInstrument();
-    if (st.commsFault)
-        return;
-    applyControlSet(c, ControlSet::ManualStart);
-    c.main.setStatus(kRunningStatus);
-    showPassNumber();
-    tellStart(RunMode::Manual);
-    st.commsFault = 0;
-    SendFirstStep();
-    // A time-out in the first step's poll has ended the run already: no poll is armed.
-    if (st.commsFault || st.stepIndex < 1)
-        return;
-    c.Timer1.setEnabled(true);
 }
 
 void Runner::SendFirstStep() {
@@ -369,77 +347,6 @@ void Runner::Edit7KeyPress(char16_t& key) {
 void Runner::Edit8KeyPress(char16_t& key) {
     if (!digitOrBackspace(key))
         key = 0;
-}
-
-// The hidden buttons skip Start's own steps, but Start is off during every run, so
-// that no second start can come on top of this one.
-void Runner::Button6Click() {
-    c.main.setStartEnabled(false);
-    StartManualRun();
-}
-
-void Runner::Button7Click() {
-    c.main.setStartEnabled(false);
-    StartAutoRun();
-}
-
-void Runner::Button3Click() {
-    MainView& v = c.main;
-    MainState& st = c.st;
-    if (st.stepIndex < 1)
-        return; // no manual run
-    for (;;) {
-        v.setStepUpEnabled(false);
-        c.Timer1.setEnabled(false);
-        v.setStepDownEnabled(true);
-        ++st.stepIndex;
-        if (st.stepIndex <= st.lastStep) {
-            SendStep(st.stepIndex);
-            showComment();
-        }
-        c.Timer1.setEnabled(true);
-        v.setStepUpEnabled(true);
-        if (st.stepIndex <= st.lastStep)
-            return;
-        if (st.loopsLeft == 0)
-            break;
-        // Past the last step with passes left: this press sends step 1 of the next pass.
-        --st.loopsLeft;
-        ++pass_;
-        showPassNumber();
-        st.stepIndex = 0;
-    }
-    completeManualRun();
-}
-
-void Runner::completeManualRun() {
-    MainView& v = c.main;
-    MainState& st = c.st;
-    applyControlSet(c, ControlSet::ManualCompletion);
-    v.clearComment();
-    clearDisplays();
-    v.setStatus(kCompleteStatus);
-    if (v.autoOffTicked())
-        c.link->sendCommand("OFF");
-    st.stepIndex = -1;
-    c.Timer3.setEnabled(true);
-    tellEnd(RunEnd::Completed, st.lastStep);
-}
-
-void Runner::Button4Click() {
-    MainView& v = c.main;
-    MainState& st = c.st;
-    if (st.stepIndex < 1)
-        return; // no manual run
-    v.setStepDownEnabled(false);
-    c.Timer1.setEnabled(false);
-    if (st.stepIndex > 1) {
-        --st.stepIndex;
-        SendStep(st.stepIndex);
-        showComment();
-    }
-    c.Timer1.setEnabled(true);
-    v.setStepDownEnabled(true);
 }
 
 } // namespace kadenzo

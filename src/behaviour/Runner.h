@@ -1,6 +1,6 @@
 #pragma once
 // Playing the sequence: Start, the automatic step timer with passes, Stop, completion
-// and manual stepping.
+// (Runner.cpp) and manual runs and stepping (ManualRun.cpp).
 #include "behaviour/Context.h"
 #include "behaviour/Events.h"
 
@@ -8,6 +8,12 @@
 #include <cstdint>
 
 namespace kadenzo {
+
+// Status and step texts of the runner.
+inline constexpr const char* kLoopStatus = "Sequence Running:- Loop count = ";
+inline constexpr const char* kRunningStatus = "Sequence Running";
+inline constexpr const char* kCompleteStatus = "Sequence Complete";
+inline constexpr const char* kNoStep = " ---";
 
 class Runner {
 public:

@@ -60,11 +60,11 @@ public:
     virtual void showAutoChosen() = 0;
 
     // Controls the behaviour switches one by one.
-    virtual void setStartEnabled(bool on) = 0;      // "Start"
+    virtual void setStartEnabled(bool on) = 0;        // "Start"
     virtual void setOutputSwitchEnabled(bool on) = 0; // "ON/OFF"
-    virtual void setStepUpEnabled(bool on) = 0;     // "+"
-    virtual void setStepDownEnabled(bool on) = 0;   // "-"
-    virtual void setManualStepEnabled(bool on) = 0; // the hidden "Manual Step"
+    virtual void setStepUpEnabled(bool on) = 0;       // "+"
+    virtual void setStepDownEnabled(bool on) = 0;     // "-"
+    virtual void setManualStepEnabled(bool on) = 0;   // the hidden "Manual Step"
     // Fine adjustment: the position its spin button left ("1" up, "-1" down, "0" none).
     virtual std::string fineVoltsText() const = 0;
     virtual void setFineVoltsText(std::string_view text) = 0;

@@ -177,8 +177,7 @@ private:
     QTableView* grid_;
 };
 
-SequenceGridView::SequenceGridView(const Windows& w, Prompts& prompts)
-    : w_(w), prompts_(prompts) {}
+SequenceGridView::SequenceGridView(const Windows& w, Prompts& prompts) : w_(w), prompts_(prompts) {}
 
 SequenceGridView::~SequenceGridView() = default;
 
