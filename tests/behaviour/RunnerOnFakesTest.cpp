@@ -1,0 +1,263 @@
+// The runner, the link and the front panel on fake views: no window is made. What the
+// supply receives, what the views are told and what the behaviour publishes.
+#include "BehaviourFixture.h"
+#include "SimPeer.h"
+#include "sequence/SupplyModels.h"
+
+#include <QCoreApplication>
+
+using namespace kadenzo;
+using namespace kadenzo::test;
+
+namespace {
+
+std::string stepBytes(int i) {
+    return "v " + std::to_string(i) + ".00\ri 0." + std::to_string(i) + "0\r";
+}
+
+class RunnerOnFakes : public BehaviourFixture {};
+
+TEST_F(RunnerOnFakes, AutomaticRunSendsEachStepAndTellsItsStartStepsAndEnd) {
+    steps(3);
+    main.manual = false;
+    main.autoOff = true;
+    runner.Button8Click();
+    EXPECT_EQ(sent(), "*idn?\r\r" + stepBytes(1) + "out?\rm?\r");
+    EXPECT_EQ(main.statusText, "Sequence Running");
+    ASSERT_EQ(main.controlSets, std::vector<ControlSet>{ControlSet::AutomaticStart});
+    EXPECT_TRUE(c.Timer2.enabled());
+    EXPECT_FALSE(c.Timer3.enabled());
+    EXPECT_EQ(main.step, "1");
+    EXPECT_EQ(main.comment, "step 1");
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].mode, RunMode::Automatic);
+    EXPECT_EQ(starts[0].steps, 3);
+
+    runner.Timer2Timer();
+    EXPECT_EQ(sent(), stepBytes(2) + "out?\rm?\r");
+    EXPECT_EQ(main.progress, 2);
+    runner.Timer2Timer();
+    // The last step goes out twice, then the run completes and Auto DC OFF switches off.
+    EXPECT_EQ(sent(), stepBytes(3) + "out?\rm?\r" + stepBytes(3) + "out?\rm?\r");
+    runner.Timer2Timer();
+    EXPECT_EQ(sent(), "OFF\r");
+    EXPECT_EQ(main.statusText, "Sequence Complete");
+    EXPECT_EQ(main.step, " ---");
+    EXPECT_EQ(main.comment, "");
+    EXPECT_EQ(c.st.stepIndex, -1);
+    EXPECT_TRUE(c.Timer3.enabled());
+    EXPECT_FALSE(c.Timer2.enabled());
+
+    std::vector<int32_t> applied;
+    for (const StepApplied& s : stepsApplied) {
+        applied.push_back(s.step);
+        EXPECT_EQ(s.pass, 1);
+        EXPECT_EQ(s.volts, std::to_string(s.step) + ".00");
+        EXPECT_EQ(s.amps, "0." + std::to_string(s.step) + "0");
+        EXPECT_EQ(s.comment, "step " + std::to_string(s.step));
+    }
+    EXPECT_EQ(applied, (std::vector<int32_t>{1, 2, 3, 3}));
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].how, RunEnd::Completed);
+    EXPECT_EQ(ends[0].step, 3);
+    EXPECT_EQ(ends[0].pass, 1);
+    EXPECT_EQ(linkStates, std::vector<LinkState>{LinkState::Connected});
+}
+
+TEST_F(RunnerOnFakes, PassesAreCountedInTheStatusAndTheEvents) {
+    steps(2);
+    main.manual = false;
+    main.loop = true;
+    main.passes = "2";
+    runner.Button8Click();
+    EXPECT_EQ(main.statusText, "Sequence Running:- Loop count = 1");
+    ASSERT_EQ(starts.size(), 1u);
+    EXPECT_EQ(starts[0].passes, 2);
+    for (int i = 0; i < 6 && c.st.stepIndex != -1; ++i)
+        runner.Timer2Timer();
+    EXPECT_EQ(c.st.stepIndex, -1);
+    std::vector<std::pair<int32_t, int32_t>> applied;
+    for (const StepApplied& s : stepsApplied)
+        applied.emplace_back(s.pass, s.step);
+    EXPECT_EQ(applied, (std::vector<std::pair<int32_t, int32_t>>{
+                           {1, 1}, {1, 2}, {1, 2}, {2, 1}, {2, 2}, {2, 2}}));
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].pass, 2);
+}
+
+TEST_F(RunnerOnFakes, SettingsAreReadLiveDuringTheRun) {
+    steps(2);
+    runner.Button8Click(); // manual
+    EXPECT_EQ(main.controlSets, std::vector<ControlSet>{ControlSet::ManualStart});
+    EXPECT_TRUE(c.Timer1.enabled());
+    sent();
+    // Auto DC OFF ticked while the run goes on counts at its completion.
+    main.autoOff = true;
+    runner.Button3Click();
+    EXPECT_EQ(sent(), stepBytes(2));
+    runner.Button3Click();
+    EXPECT_EQ(sent(), "OFF\r");
+    EXPECT_EQ(main.statusText, "Sequence Complete");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].how, RunEnd::Completed);
+    EXPECT_EQ(ends[0].step, 2);
+}
+
+TEST_F(RunnerOnFakes, StopEndsTheRunWithoutSendingAndSaysWhere) {
+    steps(3);
+    main.manual = false;
+    runner.Button8Click();
+    runner.Timer2Timer();
+    sent();
+    runner.Button5Click();
+    EXPECT_EQ(sent(), "");
+    EXPECT_EQ(main.statusText, "Sequence Aborted");
+    EXPECT_EQ(main.controlSets.back(), ControlSet::Stop);
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].how, RunEnd::Stopped);
+    EXPECT_EQ(ends[0].step, 2);
+    // Stop while idle ends no run.
+    runner.Button5Click();
+    EXPECT_EQ(ends.size(), 1u);
+}
+
+TEST_F(RunnerOnFakes, ASilentSupplyEndsTheRunAsLinkLost) {
+    steps(3);
+    main.manual = false;
+    runner.Button8Click();
+    serial.muted = true;
+    runner.Timer2Timer();
+    EXPECT_EQ(main.statusText, "No communication with PSU");
+    EXPECT_EQ(main.volts, ". . .");
+    EXPECT_EQ(main.amps, ". . .");
+    EXPECT_EQ(main.step, " ---");
+    EXPECT_EQ(main.controlSets.back(), ControlSet::LinkTimeout);
+    EXPECT_EQ(c.st.stepIndex, -1);
+    EXPECT_TRUE(c.Timer3.enabled());
+    EXPECT_FALSE(c.Timer2.enabled());
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].how, RunEnd::LinkLost);
+    EXPECT_EQ(ends[0].step, 2);
+    EXPECT_EQ(linkStates, (std::vector<LinkState>{LinkState::Connected, LinkState::Lost}));
+}
+
+TEST_F(RunnerOnFakes, AnotherModelRefusesTheStart) {
+    steps(1);
+    c.st.selectedModel = 2;
+    runner.Button8Click();
+    EXPECT_EQ(sent(), "*idn?\r");
+    EXPECT_EQ(main.statusText, "Unit connected and sequence do not match");
+    EXPECT_TRUE(main.startEnabled);
+    EXPECT_TRUE(starts.empty());
+    EXPECT_EQ(linkStates, std::vector<LinkState>{LinkState::WrongModel});
+}
+
+TEST_F(RunnerOnFakes, APassCountThatIsNoNumberRefusesTheStart) {
+    steps(1);
+    main.loop = true;
+    main.passes = "x";
+    runner.Button8Click();
+    EXPECT_EQ(sent(), "");
+    EXPECT_EQ(prompts.shown, std::vector<std::string>{"exception:'x' is not a valid integer value"});
+    EXPECT_TRUE(main.startEnabled);
+}
+
+class LinkOnFakes : public BehaviourFixture {};
+
+TEST_F(LinkOnFakes, IdlePollTellsTheReadingAndLightsTheLamps) {
+    sim::Engine& supply = serial.sim()->engine;
+    supply.execute("v 5.00");
+    supply.execute("i 1.00");
+    supply.execute("ON");
+    supply.setLoad(10.0); // 0.5 A: voltage regulation
+    link.Timer3Timer();
+    EXPECT_EQ(sent(), "out?\rm?\rout?\rm?\rio?\rv?\r");
+    EXPECT_EQ(main.statusText, "Waiting");
+    EXPECT_TRUE(main.outputLamp);
+    EXPECT_FALSE(main.limitLamp);
+    EXPECT_EQ(main.volts, "5.00");
+    EXPECT_EQ(main.amps, "0.500");
+    EXPECT_TRUE(presetVolts.sendEnabled);
+    ASSERT_EQ(readings.size(), 1u);
+    const SupplyStatus& s = readings[0].status;
+    EXPECT_TRUE(s.outputValid);
+    EXPECT_TRUE(s.outputOn);
+    EXPECT_TRUE(s.regulationValid);
+    EXPECT_EQ(s.regulation, Regulation::ConstantVoltage);
+    EXPECT_TRUE(s.voltsValid);
+    EXPECT_TRUE(s.voltsMeasured);
+    EXPECT_EQ(s.voltsText, "5.00");
+    EXPECT_FLOAT_EQ(s.volts, 5.0f);
+    EXPECT_TRUE(s.ampsMeasured);
+    EXPECT_EQ(s.ampsText, "0.500");
+    EXPECT_FLOAT_EQ(s.amps, 0.5f);
+    EXPECT_EQ(linkStates, std::vector<LinkState>{LinkState::Connected});
+
+    // The current limit regulates: the lamp lights, amps show the setting.
+    supply.setLoad(1.0);
+    link.Timer3Timer();
+    EXPECT_TRUE(main.limitLamp);
+    ASSERT_EQ(readings.size(), 2u);
+    EXPECT_EQ(readings[1].status.regulation, Regulation::ConstantCurrent);
+    EXPECT_EQ(linkStates.size(), 1u) << "a state is told once";
+}
+
+TEST_F(LinkOnFakes, SuspendedPollSendsNothing) {
+    c.st.commsSuspended = 1;
+    link.Timer3Timer();
+    EXPECT_EQ(sent(), "");
+    EXPECT_EQ(main.statusText, "Comms Suspended");
+    EXPECT_TRUE(readings.empty());
+    EXPECT_EQ(linkStates, std::vector<LinkState>{LinkState::Suspended});
+    EXPECT_TRUE(c.Timer3.enabled());
+}
+
+class PanelOnFakes : public BehaviourFixture {};
+
+TEST_F(PanelOnFakes, PresetEntryGoesOutAsTypedOrIsRefusedAboveTheLimit) {
+    presetVolts.text = "12.5";
+    panel.Form6Button1Click();
+    EXPECT_EQ(sent(), "v 12.5\r");
+    EXPECT_EQ(presetVolts.text, "");
+    EXPECT_EQ(c.st.voltsText, "12.5");
+
+    presetAmps.text = "3";
+    panel.Form7Button1Click();
+    EXPECT_EQ(sent(), "");
+    EXPECT_EQ(prompts.shown, (std::vector<std::string>{"beep", std::string("error:") + kTextValueExceeds}));
+    EXPECT_EQ(presetAmps.text, "3") << "the refused entry stays for correction";
+}
+
+TEST_F(PanelOnFakes, FineAdjustmentStepsTheSettingAndShowsIt) {
+    c.st.voltsText = "5.00";
+    main.fineVolts = "1";
+    panel.Edit1Change();
+    EXPECT_EQ(sent(), "v 5.01\r");
+    EXPECT_EQ(main.fineVolts, "0");
+    EXPECT_EQ(main.volts, "5.01");
+    panel.Edit1Change(); // the reset to 0 runs the handler again: nothing more
+    EXPECT_EQ(sent(), "");
+}
+
+TEST_F(PanelOnFakes, OutputSwitchAndPresetWindowsWhileSuspended) {
+    panel.Button2Click();
+    EXPECT_EQ(sent(), "ON\r");
+    panel.Button2Click();
+    EXPECT_EQ(sent(), "OFF\r");
+    panel.Button1Click();
+    EXPECT_EQ(presetVolts.shown, 1);
+    c.st.commsSuspended = 1;
+    panel.Button9Click();
+    panel.Button2Click();
+    EXPECT_EQ(presetAmps.shown, 0);
+    EXPECT_EQ(sent(), "");
+    EXPECT_EQ(main.statusText, "Comms Suspended");
+}
+
+TEST(BehaviourAlone, RunsWithoutAWidgetApplication) {
+    // The test program is a QCoreApplication: the behaviour needs no widgets.
+    EXPECT_EQ(QCoreApplication::instance()->metaObject()->className(),
+              std::string("QCoreApplication"));
+}
+
+} // namespace
