@@ -76,10 +76,6 @@ std::string Link::query(std::string_view command, int32_t count) {
     return c.CWSerial1.PortRead(count);
 }
 
-std::string Link::readoutText(std::string_view reply) {
-    return protocol::readoutText(reply);
-}
-
 void Link::takeOutputReply(const std::string& reply, SupplyStatus& status) {
     SupplyStatus told;
     parseOutputReply(reply, told);
@@ -152,7 +148,7 @@ void Link::pollStatus(SupplyStatus& status) {
         if (st.outputOn == 1) {
             const std::string amps = query(kAmpsReadQuery, kStatusReplyBytes);
             if (!st.commsFault)
-                showAmps(status, protocol::readoutText(amps), true);
+                showAmps(status, readoutText(amps), true);
         } else {
             st.ampsText = format42(leadingFloat(st.ampsText));
             showAmps(status, st.ampsText, false);
@@ -163,7 +159,7 @@ void Link::pollStatus(SupplyStatus& status) {
         showAmps(status, st.ampsText, false);
         const std::string volts = query(kVoltsReadQuery, kStatusReplyBytes);
         if (!st.commsFault)
-            showVolts(status, protocol::readoutText(volts), true);
+            showVolts(status, readoutText(volts), true);
     }
 }
 
@@ -196,13 +192,13 @@ void Link::Timer3Timer() {
         if (st.currentLimit == 1 || st.outputOn == 0) {
             const std::string amps = query(kAmpsSetQuery, kStatusReplyBytes);
             if (!st.commsFault)
-                showAmps(status, protocol::readoutText(amps), true);
+                showAmps(status, readoutText(amps), true);
         }
         // The exchange stops at the first missing reply.
         if (st.currentLimit == 0 && !st.commsFault) {
             const std::string volts = query(kVoltsSetQuery, kStatusReplyBytes);
             if (!st.commsFault)
-                showVolts(status, protocol::readoutText(volts), true);
+                showVolts(status, readoutText(volts), true);
         }
     }
     if (!st.commsFault) {

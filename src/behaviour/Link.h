@@ -46,10 +46,6 @@ public:
     // The verdict is left in commsFault and connectedModel.
     void IdentifyInstrument();
 
-    // A reply as a readout shows it: without its first character and without the
-    // CR or LF that ends it; nothing else is changed.
-    static std::string readoutText(std::string_view reply);
-
     // Publishes a change of the link's state (nothing when it is the state last told).
     void tellState(LinkState state);
 

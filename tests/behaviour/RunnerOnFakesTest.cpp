@@ -158,7 +158,8 @@ TEST_F(RunnerOnFakes, APassCountThatIsNoNumberRefusesTheStart) {
     main.passes = "x";
     runner.Button8Click();
     EXPECT_EQ(sent(), "");
-    EXPECT_EQ(prompts.shown, std::vector<std::string>{"exception:'x' is not a valid integer value"});
+    EXPECT_EQ(prompts.shown,
+              std::vector<std::string>{"exception:'x' is not a valid integer value"});
     EXPECT_TRUE(main.startEnabled);
 }
 
@@ -224,7 +225,8 @@ TEST_F(PanelOnFakes, PresetEntryGoesOutAsTypedOrIsRefusedAboveTheLimit) {
     presetAmps.text = "3";
     panel.Form7Button1Click();
     EXPECT_EQ(sent(), "");
-    EXPECT_EQ(prompts.shown, (std::vector<std::string>{"beep", std::string("error:") + kTextValueExceeds}));
+    EXPECT_EQ(prompts.shown,
+              (std::vector<std::string>{"beep", std::string("error:") + kTextValueExceeds}));
     EXPECT_EQ(presetAmps.text, "3") << "the refused entry stays for correction";
 }
 

@@ -5,6 +5,7 @@
 #include "ScriptedSupply.h"
 #include "SimPeer.h"
 #include "behaviour/ControlSets.h"
+#include "protocol/SupplyProtocol.h"
 #include "ui/Forms.h"
 #include "ui/TForm1.h"
 
@@ -317,7 +318,7 @@ TEST_F(LinkTest, ReadoutIsTheReplyLessItsFirstCharacterAndLineEnd) {
         {"VV12.5", "V12.5"},
     };
     for (const Case& k : cases)
-        EXPECT_EQ(Link::readoutText(k.reply), k.shown) << visible(k.reply);
+        EXPECT_EQ(protocol::readoutText(k.reply), k.shown) << visible(k.reply);
 }
 
 TEST_F(LinkTest, SuspendedTicksSendNothing) {

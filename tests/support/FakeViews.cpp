@@ -26,7 +26,7 @@ void FakeMainView::setProgress(int value) {
 
 std::string FakeCommsView::portText() const {
     return current >= 0 && current < static_cast<int>(ports.size()) ? ports[current].first
-                                                                     : typedText;
+                                                                    : typedText;
 }
 
 void FakeCommsView::clearPorts() {
