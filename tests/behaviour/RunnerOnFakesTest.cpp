@@ -256,6 +256,74 @@ TEST_F(PanelOnFakes, OutputSwitchAndPresetWindowsWhileSuspended) {
     EXPECT_EQ(main.statusText, "Comms Suspended");
 }
 
+class CommsOnFakes : public BehaviourFixture {};
+
+TEST_F(CommsOnFakes, PortListOpensTheConfiguredPortAndShowsItsDevice) {
+    serial.existing = {1, 3};
+    c.st.comPort = 3;
+    comms.FormCreate();
+    ASSERT_EQ(commsView.ports.size(), 2u);
+    EXPECT_EQ(commsView.ports[0], (std::pair<std::string, std::string>{"1", "/dev/fake1"}));
+    EXPECT_EQ(commsView.ports[1], (std::pair<std::string, std::string>{"3", "/dev/fake3"}));
+    EXPECT_EQ(commsView.portText(), "3");
+    EXPECT_EQ(serial.calls, (std::vector<std::string>{"PortReset", "PortConfigure(3)"}));
+    EXPECT_EQ(commsView.toolTip, "/dev/fake3");
+    EXPECT_FALSE(commsView.firmware) << "line end CR";
+}
+
+TEST_F(CommsOnFakes, NoPortListsItsOwnEntryAndOpensNothing) {
+    serial.existing = {};
+    comms.FormCreate();
+    ASSERT_EQ(commsView.ports.size(), 1u);
+    EXPECT_EQ(commsView.portText(), "No COM Port found");
+    comms.comport_comboChange();
+    EXPECT_EQ(serial.calls, std::vector<std::string>{"PortReset"});
+}
+
+TEST_F(CommsOnFakes, TestShowsTheReplyAndSuspendIsTold) {
+    comms.Button1Click();
+    EXPECT_EQ(sent(), "*idn?\r");
+    EXPECT_EQ(commsView.testText, "BRENNIK,KM 417R,0,1.12");
+    comms.Button2Click();
+    EXPECT_TRUE(commsView.suspended);
+    EXPECT_EQ(c.st.commsSuspended, 1);
+    EXPECT_EQ(linkStates, std::vector<LinkState>{LinkState::Suspended});
+    comms.Button1Click();
+    EXPECT_EQ(sent(), "") << "no test while suspended";
+    comms.Button2Click();
+    EXPECT_FALSE(commsView.suspended);
+    commsView.firmware = true;
+    comms.CheckBox1Click();
+    EXPECT_EQ(c.st.lineEndMode, 1);
+}
+
+class EditorOnFakes : public BehaviourFixture {};
+
+TEST_F(EditorOnFakes, KeysRowsAndModelsWithoutAGrid) {
+    char16_t key = u'a';
+    editor.StringGrid1KeyPress(key);
+    EXPECT_EQ(key, 0) << "no letters in Volts";
+    EXPECT_EQ(editor.unsavedChanges, 0);
+
+    c.table.setCell(VoltsColumn, 1, "99");
+    editor.Button1Click(); // Add: the cell is checked first and refused
+    EXPECT_EQ(editorView.editorsClosed, 1);
+    EXPECT_EQ(prompts.shown,
+              (std::vector<std::string>{"beep", std::string("error:") + kTextValueExceeds}));
+    EXPECT_EQ(c.table.stepCount(), 1);
+    EXPECT_EQ(c.table.cell(VoltsColumn, 1), "0.00");
+
+    editor.Button1Click();
+    EXPECT_EQ(c.table.stepCount(), 2);
+    EXPECT_TRUE(editorView.deleteEnabled);
+    EXPECT_EQ(editor.unsavedChanges, 1);
+
+    editor.Vd826R1Click();
+    EXPECT_EQ(c.st.selectedModel, 2);
+    EXPECT_EQ(main.ticks, (ModelTicks{false, true, false}));
+    EXPECT_EQ(editorView.ticks, (ModelTicks{false, true, false}));
+}
+
 TEST(BehaviourAlone, RunsWithoutAWidgetApplication) {
     // The test program is a QCoreApplication: the behaviour needs no widgets.
     EXPECT_EQ(QCoreApplication::instance()->metaObject()->className(),
