@@ -6,6 +6,7 @@
 #include "link/Link.h"
 #include "sequence/NumberText.h"
 #include "sequence/SequenceTable.h"
+#include "sequence/StepCheck.h"
 #include "ui/SequenceEditor.h"
 #include "ui/TForm1.h"
 
@@ -19,6 +20,7 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace kadenzo {
 namespace {
@@ -95,6 +97,8 @@ void Runner::Button8Click() {
         f->Timer3->setEnabled(true);
         return;
     }
+    if (!tableCanRun())
+        return;
     f->Button8->setEnabled(false);
     if (f->CheckBox5->isChecked()) {
         if (f->Edit8->text().isEmpty())
@@ -120,6 +124,16 @@ void Runner::Button8Click() {
         StartManualRun();
     if (f->RadioButton2->isChecked())
         StartAutoRun();
+}
+
+bool Runner::tableCanRun() {
+    // Every step is checked before anything is sent: a run never meets a value the
+    // supply must not get, and no cell check of the editor can reject one during it.
+    const std::vector<int> bad = unsendableSteps(c.editor->table(), c.st.maxVolts, c.st.maxAmps);
+    if (bad.empty())
+        return true;
+    c.prompts.error(startRefusedText(bad, c.st.maxVolts, c.st.maxAmps));
+    return false;
 }
 
 bool Runner::readStepTime(int32_t& ms, bool& tooShort) {
@@ -384,11 +398,15 @@ void Runner::Edit8KeyPress(char16_t& key) {
 // The hidden buttons skip Start's own steps, but Start is off during every run, so
 // that no second start can come on top of this one.
 void Runner::Button6Click() {
+    if (!tableCanRun())
+        return;
     c.Form1->Button8->setEnabled(false);
     StartManualRun();
 }
 
 void Runner::Button7Click() {
+    if (!tableCanRun())
+        return;
     c.Form1->Button8->setEnabled(false);
     StartAutoRun();
 }

@@ -2,8 +2,10 @@
 
 #include "app/Guard.h"
 #include "app/Prompts.h"
+#include "app/RegularFile.h"
 #include "sequence/CsvImport.h"
 #include "sequence/SeqFile.h"
+#include "sequence/StepCheck.h"
 #include "sequence/SupplyModels.h"
 #include "ui/Forms.h"
 #include "ui/SequenceGridModel.h"
@@ -26,6 +28,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace kadenzo {
 namespace {
@@ -420,6 +423,8 @@ void SequenceEditor::tableChanged(const TableChange& change) {
 
 void SequenceEditor::StringGrid1SelectCell(CellPos from, CellPos to) {
     BusyScope busy(busy_);
+    if (leaveUnchecked_ > 0)
+        return;
     // An empty Volts or I Limit cell being left gets its default.
     if (table_.cell(from.col, from.row).empty() &&
         (from.col == VoltsColumn || from.col == AmpsColumn))
@@ -708,20 +713,18 @@ void SequenceEditor::LoadSequence() {
     const std::optional<std::string> name = c.prompts.openFile(c.Form1->OpenDialog1);
     if (!name || name->empty())
         return;
-    QFile file(QString::fromStdString(*name));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
     // One byte more than a sequence file may hold is enough to refuse a larger one.
-    const QByteArray data = file.read(static_cast<qint64>(kSeqMaxFileBytes) + 1);
-    if (file.error() != QFileDevice::NoError) {
-        c.prompts.error("Cannot load file " + *name + "\r" + file.errorString().toStdString());
+    const FileBytes file = readRegularFile(*name, kSeqMaxFileBytes + 1);
+    if (!file.ok) {
+        // A file that cannot be opened stops the load silently; a directory or FIFO
+        // chosen by name is said to be no file.
+        if (file.error == kTextNotRegularFile)
+            c.prompts.error("Cannot load file " + *name + "\r" + file.error);
         return;
     }
-    file.close();
 
     // A refused file changes nothing, the model included.
-    const SeqReadResult read =
-        loadSeq(std::string_view(data.constData(), static_cast<size_t>(data.size())), table_);
+    const SeqReadResult read = loadSeq(file.bytes, table_);
     if (!read.ok) {
         c.prompts.error("Cannot load file " + *name + "\r" + read.error);
         return;
@@ -733,17 +736,30 @@ void SequenceEditor::LoadSequence() {
     // The limits before the current cell moves: the cells left on the way are checked
     // against the limits of the model just loaded.
     applyLimitsOfTickedItem();
+    // Steps that could not be sent are named below and kept as stored for the user to
+    // correct: the moves that follow then leave cells without checking them, so no cell
+    // is replaced behind the user's back.
+    const std::vector<int> bad = unsendableSteps(table_, c.st.maxVolts, c.st.maxAmps);
+    std::optional<BusyScope> unchecked;
+    if (!bad.empty())
+        unchecked.emplace(leaveUnchecked_);
 
     // The last step, then the first Volts cell, becomes current; Delete is usable.
     table_.setCurrentRow(table_.RowCount() - 1);
-    unsavedChanges = 0;
+    // A file cut short loads what it holds, as unsaved changes: saving it is a choice.
+    unsavedChanges = read.endMarkerMissing ? 1 : 0;
     c.Form2->Button2->setEnabled(true);
     table_.setCurrentCell(VoltsColumn, 1);
     cellEntryText = table_.cell(VoltsColumn, 1);
+    unchecked.reset();
 
     // Show what was loaded.
     c.Form2->show();
     c.Form1->Button6->setEnabled(true);
+    if (read.endMarkerMissing)
+        c.prompts.error(incompleteSeqText(*name, read, static_cast<size_t>(table_.stepCount())));
+    if (!bad.empty())
+        c.prompts.error(loadedStepsText(*name, bad, c.st.maxVolts, c.st.maxAmps));
 }
 
 void SequenceEditor::NewSequence() {

@@ -114,6 +114,8 @@ private:
     std::unique_ptr<SequenceCellDelegate> delegate_;
     // Operations of the editor in progress (their boxes take the activation).
     int busy_ = 0;
+    // While a loaded table with steps to correct becomes current, cells are left unchecked.
+    int leaveUnchecked_ = 0;
     // Grid-to-table moves are ignored while the table itself moves the grid.
     int viewSyncBlocked_ = 0;
     // Ticks of the main window's and the editor's items for models 1, 2 and 3.

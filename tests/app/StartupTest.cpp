@@ -14,6 +14,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 using namespace kadenzo;
 using namespace kadenzo::test;
 
@@ -32,6 +34,33 @@ TEST_F(Startup, FirstStartCreatesTheDefaultsAndOpensNoPort) {
     EXPECT_FLOAT_EQ(st().maxVolts, 30.8f);
     EXPECT_FLOAT_EQ(st().maxAmps, 2.06f);
     EXPECT_FALSE(serial.open);
+}
+
+// config.INI that is a directory or a FIFO: start-up neither ends nor waits; it gives
+// the missing-file box and starts with the defaults, and closing leaves the name alone.
+TEST_F(Startup, AConfigThatIsNoRegularFileStartsWithTheDefaults) {
+    for (bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "directory");
+        app.reset();
+        prompts.clear();
+        std::filesystem::remove_all(configFile());
+        std::filesystem::create_directories(dataFolder());
+        if (fifo)
+            ASSERT_EQ(::mkfifo(configFile().c_str(), 0600), 0);
+        else
+            std::filesystem::create_directories(configFile());
+        start();
+        EXPECT_EQ(prompts.shown, (std::vector<std::string>{"beep", std::string("error:") +
+                                                                       kConfigMissingMessage}));
+        EXPECT_EQ(ctx().Form1->status(), kConfigUnreadableStatus);
+        EXPECT_EQ(st().selectedModel, 1);
+        EXPECT_EQ(st().lineEndMode, 1);
+        EXPECT_FLOAT_EQ(st().maxVolts, 30.8f);
+        ctx().Form1->close(); // the close write must not wait on the FIFO either
+        app.reset();
+        EXPECT_EQ(std::filesystem::is_fifo(configFile()), fifo);
+        EXPECT_EQ(std::filesystem::is_directory(configFile()), !fifo);
+    }
 }
 
 TEST_F(Startup, ModelFromTheFileSetsChecksAndLimits) {
