@@ -4,6 +4,7 @@
 #include "app/Guard.h"
 #include "link/TCWSerial.h"
 #include "sequence/NumberText.h"
+#include "sequence/Replies.h"
 #include "ui/Forms.h"
 #include "ui/TForm1.h"
 
@@ -14,6 +15,7 @@
 #include <QStatusBar>
 
 #include <algorithm>
+#include <optional>
 
 namespace kadenzo {
 
@@ -27,11 +29,6 @@ constexpr int32_t kIdnReply = 40;    // "*idn?"
 // Commands followed by a value text.
 bool takesValue(std::string_view command) {
     return command == "v " || command == "i ";
-}
-
-// Character `i` of a reply; 0 when the reply is too short to have it.
-char charAt(const std::string& reply, size_t i) {
-    return i < reply.size() ? reply[i] : '\0';
 }
 
 QString latin1(std::string_view text) {
@@ -108,26 +105,22 @@ std::string Link::readoutText(std::string_view reply) {
     return std::string(reply);
 }
 
+// A reply not in its expected form (spoilt bytes, cut short) is no reading: the lamp
+// and what the program believes about the output and the regulation stay as they were.
 void Link::takeOutputReply(const std::string& reply) {
-    const char state = charAt(reply, 5);
-    if (state == 'F') {
-        c.Form1->on_led->setBrushColor(lampOff());
-        c.st.outputOn = 0;
-    } else if (state == 'N') {
-        c.Form1->on_led->setBrushColor(lampOn());
-        c.st.outputOn = 1;
-    }
+    const std::optional<bool> on = outputStateOf(reply);
+    if (!on)
+        return;
+    c.Form1->on_led->setBrushColor(*on ? lampOn() : lampOff());
+    c.st.outputOn = *on ? 1 : 0;
 }
 
 void Link::takeModeReply(const std::string& reply) {
-    const char mode = charAt(reply, 3);
-    if (mode == 'V') {
-        c.Form1->lim_led->setBrushColor(lampOff());
-        c.st.currentLimit = 0;
-    } else if (mode == 'I') {
-        c.Form1->lim_led->setBrushColor(lampOn());
-        c.st.currentLimit = 1;
-    }
+    const std::optional<bool> limit = currentLimitOf(reply);
+    if (!limit)
+        return;
+    c.Form1->lim_led->setBrushColor(*limit ? lampOn() : lampOff());
+    c.st.currentLimit = *limit ? 1 : 0;
 }
 
 void Link::showVolts(std::string_view text) {
@@ -140,11 +133,16 @@ void Link::showAmps(std::string_view text) {
 
 void Link::PollStatus() {
     MainState& st = c.st;
-    st.outputOn = 1;
-    if (st.commsFault)
+    // Without a link (a fault, or no reply now) the output counts as on, so that ON/OFF
+    // sends "OFF". A reply that came is taken only in its expected form.
+    if (st.commsFault) {
+        st.outputOn = 1;
         return;
-
-    takeOutputReply(query("out?", kStatusReply));
+    }
+    const std::string out = query("out?", kStatusReply);
+    if (st.commsFault)
+        st.outputOn = 1;
+    takeOutputReply(out);
     if (!st.commsFault)
         takeModeReply(query("m?", kModeReply));
     if (st.commsFault)

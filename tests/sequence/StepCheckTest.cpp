@@ -14,13 +14,31 @@ TEST(StepCheck, SendableSettings) {
         std::string text;
         bool sendable;
     } cases[] = {
-        {"0.00", true},       {"30.80", true},   {"30.8", true},    {"5", true},
-        {"12.500", true},     {".5", true},      {"5.", true},      {"000000001", true},
-        {"30.81", false},     {"99.00", false},  {"-5", false},     {"-0.00", false},
-        {"+5", false},        {"nan", false},    {"inf", false},    {"1e308", false},
-        {"1e1", false},       {"", false},       {".", false},      {"1.2.3", false},
-        {" 5", false},        {"5 ", false},     {"0000000001", false},
-        {std::string("5\0", 2), false},          {std::string(159, '1'), false},
+        {"0.00", true},
+        {"30.80", true},
+        {"30.8", true},
+        {"5", true},
+        {"12.500", true},
+        {".5", true},
+        {"5.", true},
+        {"000000001", true},
+        {"30.81", false},
+        {"99.00", false},
+        {"-5", false},
+        {"-0.00", false},
+        {"+5", false},
+        {"nan", false},
+        {"inf", false},
+        {"1e308", false},
+        {"1e1", false},
+        {"", false},
+        {".", false},
+        {"1.2.3", false},
+        {" 5", false},
+        {"5 ", false},
+        {"0000000001", false},
+        {std::string("5\0", 2), false},
+        {std::string(159, '1'), false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(sendableSetting(c.text, 30.8f), c.sendable) << "'" << c.text << "'";
