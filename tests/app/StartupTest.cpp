@@ -9,6 +9,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include <filesystem>
@@ -61,6 +63,22 @@ TEST_F(Startup, AConfigThatIsNoRegularFileStartsWithTheDefaults) {
         EXPECT_EQ(std::filesystem::is_fifo(configFile()), fifo);
         EXPECT_EQ(std::filesystem::is_directory(configFile()), !fifo);
     }
+}
+
+// After start-up the keyboard rests where Space and Enter send nothing to the supply.
+TEST_F(Startup, TheFocusStartsWhereSpaceAndEnterCannotSwitchTheOutput) {
+    writeConfig("1,1,0");
+    start();
+    ASSERT_TRUE(serial.open);
+    app->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(ctx().Form1));
+    EXPECT_EQ(QApplication::focusWidget(), ctx().Form1->RadioButton1);
+    serial.clearRecords();
+    for (Qt::Key k : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+        QTest::keyClick(QApplication::focusWidget(), k);
+    EXPECT_EQ(serial.wire.find("ON"), std::string::npos) << serial.wire;
+    EXPECT_EQ(st().outputOn, 0);
+    EXPECT_TRUE(ctx().Form1->RadioButton1->isChecked()) << "still Manual";
 }
 
 TEST_F(Startup, ModelFromTheFileSetsChecksAndLimits) {
