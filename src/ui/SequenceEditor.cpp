@@ -13,7 +13,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -32,6 +31,9 @@
 
 namespace kadenzo {
 namespace {
+
+// Largest CSV file imported (a step is a few bytes; this is far more than any sequence).
+constexpr size_t kCsvMaxFileBytes = 16u << 20;
 
 // Longest text the key filter lets the user type into a cell of each column.
 constexpr size_t kTypedVoltsLength = 6;
@@ -776,24 +778,25 @@ void SequenceEditor::ImportCsv() {
     const std::optional<std::string> name = c.prompts.openFile(c.Form1->importdialog);
     if (!name || name->empty())
         return;
-    QFile file(QString::fromStdString(*name));
-    if (!file.open(QIODevice::ReadOnly)) {
+    // One byte more than the largest file imported is enough to refuse a larger one.
+    const FileBytes file = readRegularFile(*name, kCsvMaxFileBytes + 1);
+    if (!file.ok) {
         c.prompts.exception("Cannot open file " + *name);
         return;
     }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        c.prompts.exception("Cannot open file " + *name);
+    if (file.bytes.size() > kCsvMaxFileBytes) {
+        c.prompts.error("Cannot import file " + *name + "\rThe file is larger than 16 MB.");
         return;
     }
-    file.close();
-    const CsvImportResult result =
-        importCsvInto(std::string_view(data.constData(), static_cast<size_t>(data.size())),
-                      c.st.maxVolts, c.st.maxAmps, table_);
+    CsvImportResult result = importCsv(file.bytes, c.st.maxVolts, c.st.maxAmps);
     if (!result.ok) {
         c.prompts.error("Cannot import file " + *name + "\r" + result.error);
         return;
     }
+    // The user sees the rows as they will be read before they replace the table.
+    if (!c.prompts.previewImport(makeCsvPreview(result, *name)))
+        return;
+    table_.replaceSteps(std::move(result.steps));
     cellEntryText = table_.cell(table_.currentCol(), table_.currentRow());
     unsavedChanges = 1;
 }

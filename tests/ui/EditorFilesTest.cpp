@@ -456,7 +456,8 @@ TEST_F(EditorFiles, ImportReplacesTheTableWithTheCheckedLines) {
     form()->hide();
     prompts.files = {file};
     main()->Import1->trigger();
-    EXPECT_EQ(prompts.shown, std::vector<std::string>{kCsvDialog}) << "no unsaved-data prompt";
+    EXPECT_EQ(prompts.shown, (std::vector<std::string>{kCsvDialog, "preview:" + file}))
+        << "no unsaved-data prompt";
     EXPECT_EQ(steps(), (std::vector<StepTexts>{
                            {"5.00", "1.23", kTextIllegalImport},
                            {"0.00", "1.50", kTextVoltsExceeded},
@@ -488,6 +489,52 @@ TEST_F(EditorFiles, ImportFromTheEditorMenuAndLinesOfAnyEnding) {
                            {"1.00", "0.50", ""}, {"2.00", "0.60", ""}, {"3.00", "0.70", ""}}));
     EXPECT_EQ(table().currentCell(), (CellPos{VoltsColumn, 3})) << "its row is gone";
     EXPECT_EQ(gridCell(), (CellPos{VoltsColumn, 3}));
+}
+
+// A spreadsheet's semicolon file with decimal commas: the preview shows the rows as they
+// will be read and which break the limits; Cancel leaves the table, Import replaces it.
+TEST_F(EditorFiles, ImportShowsAPreviewOfTheRowsFirst) {
+    selectModel2();
+    const std::string file = path("euro.csv");
+    writeFile(file, "\xEF\xBB\xBF"
+                    "Volts;Amps\r\n12,5;1,0\r\n\r\n40;1\r\n\"3,25\";\"0,5\"\r\n");
+    const std::vector<StepTexts> mine = {{"1.00", "0.10", "mine"}};
+    setSteps(mine);
+    ed().unsavedChanges = 0;
+
+    prompts.files = {file};
+    prompts.imports = {false};
+    main()->Import1->trigger();
+    EXPECT_EQ(prompts.shown, (std::vector<std::string>{kCsvDialog, "preview:" + file}));
+    ASSERT_EQ(prompts.previews.size(), 1u);
+    const CsvPreview& p = prompts.previews[0];
+    EXPECT_EQ(p.dialect, "values separated by \";\", decimal comma");
+    EXPECT_TRUE(p.headingSkipped);
+    EXPECT_EQ(p.stepCount, 3u);
+    EXPECT_EQ(p.illegalSteps, std::vector<int>{2});
+    const std::vector<StepTexts> read = {{"12.50", "1.00", kTextIllegalImport},
+                                         {"0.00", "1.00", kTextVoltsExceeded},
+                                         {"3.25", "0.50", ""}};
+    EXPECT_EQ(p.rows, read);
+    EXPECT_EQ(steps(), mine) << "Cancel: the table stays";
+    EXPECT_EQ(ed().unsavedChanges, 0);
+
+    prompts.files = {file};
+    main()->Import1->trigger();
+    EXPECT_EQ(steps(), read);
+    EXPECT_EQ(ed().unsavedChanges, 1);
+
+    // A file of no recognised form is refused before any preview.
+    const std::string tabs = path("tabs.csv");
+    writeFile(tabs, "12,5\t1,0\r\n");
+    prompts.clear();
+    prompts.files = {tabs};
+    main()->Import1->trigger();
+    EXPECT_EQ(prompts.shown,
+              (std::vector<std::string>{kCsvDialog, "error:Cannot import file " + tabs +
+                                                        "\rThe file is not in a recognised form: "
+                                                        "its values are separated by tabs."}));
+    EXPECT_EQ(steps(), read);
 }
 
 TEST_F(EditorFiles, ImportFailuresLeaveTheTable) {
