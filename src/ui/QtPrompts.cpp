@@ -106,11 +106,15 @@ QDialog* makeImportPreviewDialog(const CsvPreview& preview, QWidget* parent) {
                           .arg(QString::fromStdString(preview.dialect));
     if (preview.headingSkipped)
         summary += "; the heading line is skipped";
-    summary += preview.illegalSteps.empty()
-                   ? QString("\nAll values are within the supply's limits.")
-                   : QString("\n%1 outside the supply's limits (shown in red): the value "
-                             "becomes its default and the step says why.")
-                         .arg(QString::fromStdString(describeSteps(preview.illegalSteps)));
+    if (preview.illegalSteps.empty()) {
+        summary += "\nAll values are within the supply's limits.";
+    } else {
+        QString steps = QString::fromStdString(describeSteps(preview.illegalSteps));
+        steps[0] = steps[0].toUpper();
+        summary += QString("\n%1 %2 outside the supply's limits (shown in red): the value "
+                           "becomes its default and the step says why.")
+                       .arg(steps, preview.illegalSteps.size() == 1 ? "is" : "are");
+    }
     if (preview.rows.size() < preview.stepCount)
         summary +=
             QString("\nThe first %1 steps as they will be imported:").arg(preview.rows.size());

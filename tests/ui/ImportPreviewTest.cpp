@@ -35,7 +35,7 @@ TEST(ImportPreview, ShowsTheRowsAndMarksTheIllegalOnes) {
     EXPECT_TRUE(summary.contains("/d/euro.csv"));
     EXPECT_TRUE(summary.contains("3 steps, values separated by \";\", decimal comma"));
     EXPECT_TRUE(summary.contains("heading line is skipped"));
-    EXPECT_TRUE(summary.contains("step 2 outside the supply's limits"));
+    EXPECT_TRUE(summary.contains("Step 2 is outside the supply's limits"));
 
     // Import accepts, Cancel rejects.
     auto* box = d->findChild<QDialogButtonBox*>();
