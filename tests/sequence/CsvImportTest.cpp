@@ -198,7 +198,7 @@ TEST(CsvImport, DialectsAndWhatTheyImportAs) {
                      ".\0"
                      "2\0"
                      "5",
-                     30),
+                     28),
          two, CsvDialect::Comma, false},
         {"heading, comma", "Volts,Amps\r\n12.5,1\r\n3,0.25\r\n", two, CsvDialect::Comma, true},
         {"heading, semicolon", "\"Volts (V)\";\"Amps (A)\"\n12,5;1\n3;0,25\n", two,
