@@ -36,6 +36,16 @@ inline std::string csvFile(int lines) {
     return file;
 }
 
+// The same lines as a spreadsheet writes them under many locales: ";" between the
+// values, decimal commas, a heading line.
+inline std::string csvFileSemicolon(int lines) {
+    std::string file = "Volts;Amps\r\n";
+    for (int i = 0; i < lines; ++i)
+        file += std::to_string(i % 40) + "," + std::to_string(i % 100) + ";" +
+                std::to_string(i % 3) + "," + std::to_string(i % 97) + "\r\n";
+    return file;
+}
+
 // Prints the median, minimum and maximum of the times of one operation.
 inline void report(const char* name, std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());

@@ -5,17 +5,22 @@
 //            hidden before, so the load shows it
 //   save     SaveSequence of that table to a file
 //   insert / copy / delete   the editor's buttons at step 1 of that table
-//   csv      ImportCsv of a CSV file of 10,000 lines
+//   csv      ImportCsv of a CSV file of 10,000 lines (the preview answered at once)
+//   csv;     the same lines with ";" and decimal commas
+//   preview  the preview dialog of that file, made and shown
 #include "BenchData.h"
 #include "FakePrompts.h"
 #include "FakeSerial.h"
 #include "app/Kadenzo.h"
 #include "behaviour/SequenceEditor.h"
+#include "sequence/CsvImport.h"
 #include "sequence/SeqFile.h"
 #include "ui/Forms.h"
+#include "ui/QtPrompts.h"
 #include "ui/TForm1.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QEvent>
 #include <QPushButton>
 #include <QTableView>
@@ -28,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -106,6 +112,8 @@ int main(int argc, char** argv) {
     const std::string seq = seqFile(kSeqMaxFileBytes, 8000);
     writeFile(seqPath, seq);
     writeFile(csvPath, csvFile(10000));
+    const std::string semicolonPath = base + "/big-semicolon.csv";
+    writeFile(semicolonPath, csvFileSemicolon(10000));
     std::printf(".seq file: %zu bytes, 8000 steps; CSV file: 10000 lines\n", seq.size());
 
     test::FakeSerial serial;
@@ -173,7 +181,29 @@ int main(int argc, char** argv) {
         [&] { editor.ImportCsv(); }, nothing);
     if (table.stepCount() != 10000)
         fail("csv");
+    measure(
+        "csv;", runs,
+        [&] {
+            editor.unsavedChanges = 0;
+            editor.NewSequence();
+            prompts.files = {semicolonPath};
+        },
+        [&] { editor.ImportCsv(); }, nothing);
+    if (table.stepCount() != 10000)
+        fail("csv;");
     if (!prompts.shown.empty() && prompts.count("beep") > 0)
         fail("a value was rejected on the way");
+
+    // The preview as the user gets it: the file read and imported, the dialog made and
+    // shown (measured until its events are done).
+    std::unique_ptr<QDialog> dialog;
+    measure(
+        "preview", runs, [&] { dialog.reset(); },
+        [&] {
+            const CsvImportResult r = importCsv(readFile(semicolonPath), 30.8f, 2.06f);
+            dialog.reset(makeImportPreviewDialog(makeCsvPreview(r, semicolonPath), nullptr));
+            dialog->show();
+        },
+        [&] { dialog.reset(); });
     return 0;
 }

@@ -3,6 +3,7 @@
 //   save   write that table as .seq bytes
 //   insert / copy / delete   the editor's row operations at step 1 of that table
 //   csv    import a CSV file of 10,000 lines into the table
+//   csv;   the same lines with ";" and decimal commas
 // Figures are for the data only; the editor's grid is not part of it.
 #include "BenchData.h"
 #include "sequence/CsvImport.h"
@@ -100,6 +101,15 @@ int main() {
         "csv", runs, [&] { table.reset(); },
         [&] {
             if (!importCsvInto(csv, 30.8f, 2.06f, table).ok)
+                std::abort();
+        },
+        nothing);
+    std::printf("          %d steps imported\n", table.stepCount());
+    const std::string semicolon = csvFileSemicolon(10000);
+    measure(
+        "csv;", runs, [&] { table.reset(); },
+        [&] {
+            if (!importCsvInto(semicolon, 30.8f, 2.06f, table).ok)
                 std::abort();
         },
         nothing);

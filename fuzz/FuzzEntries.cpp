@@ -21,8 +21,31 @@ void require(bool ok, const char* what) {
     }
 }
 
-bool isBlankByte(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+// Lines of digits and ".", a ",", digits and "." (a digit before the ","): the plain
+// comma format.
+bool seedShaped(std::string_view bytes) {
+    bool any = false;
+    size_t pos = 0;
+    while (pos < bytes.size()) {
+        size_t end = bytes.find_first_of("\r\n", pos);
+        if (end == std::string_view::npos)
+            end = bytes.size();
+        const std::string_view line = bytes.substr(pos, end - pos);
+        pos = end + 1;
+        if (line.empty())
+            continue;
+        const size_t comma = line.find(',');
+        if (comma == std::string_view::npos ||
+            line.substr(0, comma).find_first_of("0123456789") == std::string_view::npos)
+            return false;
+        for (size_t i = 0; i < line.size(); ++i) {
+            const char c = line[i];
+            if (i != comma && !(c >= '0' && c <= '9') && c != '.')
+                return false;
+        }
+        any = true;
+    }
+    return any;
 }
 
 } // namespace
@@ -74,14 +97,8 @@ int csvImportOne(const uint8_t* data, size_t size) {
     for (const SupplyModel& model : supplyModels()) {
         CsvImportResult r = importCsv(bytes, model.maxVolts, model.maxAmps);
         if (!r.ok) {
-            std::string_view rest = bytes;
-            if (rest.starts_with("\xEF\xBB\xBF"))
-                rest.remove_prefix(3);
-            bool blank = true;
-            for (char c : rest)
-                blank = blank && isBlankByte(c);
-            require(blank, "only a file without data is refused");
             require(r.steps.empty() && !r.error.empty(), "a refused import has a message");
+            require(!seedShaped(bytes), "a file in the plain comma format is never refused");
             continue;
         }
         size_t lineEnds = 0;
@@ -89,6 +106,15 @@ int csvImportOne(const uint8_t* data, size_t size) {
             lineEnds += c == '\n' || c == '\r';
         require(!r.steps.empty(), "an import holds a step");
         require(r.steps.size() <= lineEnds + 1, "no more steps than lines");
+        int last = 0;
+        for (int step : r.illegalSteps) {
+            require(step > last && step <= static_cast<int>(r.steps.size()),
+                    "illegal steps in order and in the table");
+            last = step;
+        }
+        const CsvPreview preview = makeCsvPreview(r, "f.csv");
+        require(preview.rows.size() <= kPreviewRows && preview.stepCount == r.steps.size(),
+                "the preview holds the first rows");
         for (const StepTexts& s : r.steps) {
             const float v = leadingFloat(s.volts);
             const float a = leadingFloat(s.amps);

@@ -11,6 +11,8 @@
 #include "ui/Forms.h"
 #include "ui/TForm1.h"
 
+#include <QRadioButton>
+
 #include <initializer_list>
 
 namespace kadenzo {
@@ -80,6 +82,9 @@ Kadenzo::~Kadenzo() {
 
 void Kadenzo::show() {
     centreOnScreen(form1_.get());
+    // The keyboard starts on the Manual mode button, where Space and Enter change
+    // nothing on the supply (the first control in the window would be ON/OFF).
+    form1_->RadioButton1->setFocus(Qt::OtherFocusReason);
     form1_->show();
 }
 

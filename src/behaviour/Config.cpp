@@ -2,23 +2,31 @@
 
 #include "behaviour/Prompts.h"
 #include "platform/DataFolder.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <limits>
-#include <sstream>
+#include <optional>
+#include <string>
+#include <utility>
 
 namespace kadenzo {
 namespace {
 
-bool readable(const std::string& path) {
+// config.INI holds one short line; more than this is not read.
+constexpr size_t kConfigReadBytes = 65536;
+
+// Only a regular file is opened: a directory or FIFO of that name reads as no file,
+// and start-up never waits on it.
+std::optional<std::string> readFile(const std::string& path) {
     if (path.empty())
-        return false;
-    std::ifstream f(path, std::ios::binary);
-    return f.good();
+        return std::nullopt;
+    FileBytes f = readRegularFile(path, kConfigReadBytes);
+    if (!f.ok)
+        return std::nullopt;
+    return std::move(f.bytes);
 }
 
 // " %d , %d , %d": whitespace around numbers and commas; reading stops at the first
@@ -81,37 +89,36 @@ bool readConfig(MainState& st, Prompts& prompts) {
     }
     st.configPath = path;
 
-    if (!readable(path)) {
+    std::optional<std::string> text = readFile(path);
+    if (!text) {
         prompts.beep();
         prompts.error(kConfigMissingMessage);
         if (!path.empty()) {
             std::error_code ec;
             std::filesystem::create_directories(*folder, ec);
-            std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            out << "1,0,1";
+            writeRegularFile(path, "1,0,1");
         }
+        text = readFile(path);
     }
-
-    std::ifstream in(path.empty() ? std::string() : path, std::ios::binary);
-    if (path.empty() || !in) {
+    if (!text) {
         st.selectedModel = 1;
         st.lineEndMode = 1;
         return false;
     }
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    parse(text, st);
+    parse(*text, st);
     return true;
 }
 
 void writeConfig(const MainState& st, const std::string& portBoxText) {
     if (st.configPath.empty())
         return;
-    std::ofstream out(st.configPath, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return;
-    out << firstDigit(st.selectedModel) << ',';
-    out << portField(portBoxText);
-    out << ',' << firstDigit(st.lineEndMode);
+    std::string line;
+    line += firstDigit(st.selectedModel);
+    line += ',';
+    line += portField(portBoxText);
+    line += ',';
+    line += firstDigit(st.lineEndMode);
+    writeRegularFile(st.configPath, line);
 }
 
 } // namespace kadenzo

@@ -129,11 +129,16 @@ void Link::PollStatus() {
 
 void Link::pollStatus(SupplyStatus& status) {
     MainState& st = c.st;
-    st.outputOn = 1;
-    if (st.commsFault)
+    // Without a link (a fault, or no reply now) the output counts as on, so that ON/OFF
+    // sends "OFF". A reply that came is taken only in its expected form.
+    if (st.commsFault) {
+        st.outputOn = 1;
         return;
-
-    takeOutputReply(query(kOutputQuery, kStatusReplyBytes), status);
+    }
+    const std::string out = query(kOutputQuery, kStatusReplyBytes);
+    if (st.commsFault)
+        st.outputOn = 1;
+    takeOutputReply(out, status);
     if (!st.commsFault)
         takeModeReply(query(kModeQuery, kModeReplyBytes), status);
     if (st.commsFault)

@@ -1,6 +1,8 @@
 #pragma once
 // Every modal box, file dialog and beep of the program goes through this interface,
 // so behaviour can be tested without a window ever blocking.
+#include "sequence/CsvImport.h"
+
 #include <optional>
 #include <string>
 
@@ -36,6 +38,9 @@ public:
     // File dialogs: the chosen path, or nothing when cancelled.
     virtual std::optional<std::string> openFile(FileDialogSpec& dialog) = 0;
     virtual std::optional<std::string> saveFile(FileDialogSpec& dialog) = 0;
+    // The rows of a CSV file as they will be imported, with Import and Cancel:
+    // true for Import.
+    virtual bool previewImport(const CsvPreview& preview) = 0;
 };
 
 } // namespace kadenzo

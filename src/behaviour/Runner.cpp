@@ -6,10 +6,12 @@
 #include "behaviour/Prompts.h"
 #include "sequence/NumberText.h"
 #include "sequence/SequenceTable.h"
+#include "sequence/StepCheck.h"
 
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace kadenzo {
 namespace {
@@ -82,6 +84,8 @@ void Runner::Button8Click() {
         c.Timer3.setEnabled(true);
         return;
     }
+    if (!tableCanRun())
+        return;
     v.setStartEnabled(false);
     if (v.loopTicked()) {
         if (v.passesText().empty())
@@ -107,6 +111,16 @@ void Runner::Button8Click() {
         StartManualRun();
     if (v.autoChosen())
         StartAutoRun();
+}
+
+bool Runner::tableCanRun() {
+    // Every step is checked before anything is sent: a run never meets a value the
+    // supply must not get, and no cell check of the editor can reject one during it.
+    const std::vector<int> bad = unsendableSteps(c.table, c.st.maxVolts, c.st.maxAmps);
+    if (bad.empty())
+        return true;
+    c.prompts.error(startRefusedText(bad, c.st.maxVolts, c.st.maxAmps));
+    return false;
 }
 
 bool Runner::readStepTime(int32_t& ms, bool& tooShort) {

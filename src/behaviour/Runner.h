@@ -59,6 +59,9 @@ private:
 
     // "Sequence Running:- Loop count = <pass>" when Loop is ticked.
     void showPassNumber();
+    // Whether every step of the table can be sent as it stands; if not, says which
+    // steps break the rules and the run does not start.
+    bool tableCanRun();
     // Step time from the step-time field, 100 at least (`tooShort`: Edit7 is empty or below 100);
     // false, with the conversion message shown and Start enabled, when it is no integer.
     bool readStepTime(int32_t& ms, bool& tooShort);

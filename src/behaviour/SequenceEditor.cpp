@@ -49,6 +49,8 @@ void SequenceEditor::FormCreate() {
 
 void SequenceEditor::StringGrid1SelectCell(CellPos from, CellPos to) {
     Busy busy(*this);
+    if (leaveUnchecked_ > 0)
+        return;
     SequenceTable& table = c.table;
     // An empty Volts or I Limit cell being left gets its default.
     if (table.cell(from.col, from.row).empty() &&

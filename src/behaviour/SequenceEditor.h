@@ -101,6 +101,8 @@ private:
 
     Context& c;
     int busy_ = 0;
+    // While a loaded table with steps to correct becomes current, cells are left unchecked.
+    int leaveUnchecked_ = 0;
     // Ticks of the main window's and the editor's items for models 1, 2 and 3.
     ModelTicks mainTicks_{};
     ModelTicks editorTicks_{};

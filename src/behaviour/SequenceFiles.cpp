@@ -1,16 +1,36 @@
 // The sequence editor's file operations: New, Load, Save and CSV import.
 #include "behaviour/Prompts.h"
 #include "behaviour/SequenceEditor.h"
+#include "platform/RegularFile.h"
 #include "sequence/CsvImport.h"
 #include "sequence/SeqFile.h"
+#include "sequence/StepCheck.h"
 
-#include <QFile>
 #include <QSaveFile>
 
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace kadenzo {
+namespace {
+
+// Largest CSV file imported (a step is a few bytes; this is far more than any sequence).
+constexpr size_t kCsvMaxFileBytes = 16u << 20;
+
+// Counts a state while it lives.
+class CountScope {
+public:
+    explicit CountScope(int& n) : n_(n) { ++n_; }
+    ~CountScope() { --n_; }
+    CountScope(const CountScope&) = delete;
+    CountScope& operator=(const CountScope&) = delete;
+
+private:
+    int& n_;
+};
+
+} // namespace
 
 void SequenceEditor::resetTable() {
     c.table.reset();
@@ -75,20 +95,18 @@ void SequenceEditor::LoadSequence() {
     const std::optional<std::string> name = c.prompts.openFile(c.OpenDialog1);
     if (!name || name->empty())
         return;
-    QFile file(QString::fromStdString(*name));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
     // One byte more than a sequence file may hold is enough to refuse a larger one.
-    const QByteArray data = file.read(static_cast<qint64>(kSeqMaxFileBytes) + 1);
-    if (file.error() != QFileDevice::NoError) {
-        c.prompts.error("Cannot load file " + *name + "\r" + file.errorString().toStdString());
+    const FileBytes file = readRegularFile(*name, kSeqMaxFileBytes + 1);
+    if (!file.ok) {
+        // A file that cannot be opened stops the load silently; a directory or FIFO
+        // chosen by name is said to be no file.
+        if (file.error == kTextNotRegularFile)
+            c.prompts.error("Cannot load file " + *name + "\r" + file.error);
         return;
     }
-    file.close();
 
     // A refused file changes nothing, the model included.
-    const SeqReadResult read =
-        loadSeq(std::string_view(data.constData(), static_cast<size_t>(data.size())), table);
+    const SeqReadResult read = loadSeq(file.bytes, table);
     if (!read.ok) {
         c.prompts.error("Cannot load file " + *name + "\r" + read.error);
         return;
@@ -100,17 +118,30 @@ void SequenceEditor::LoadSequence() {
     // The limits before the current cell moves: the cells left on the way are checked
     // against the limits of the model just loaded.
     applyLimitsOfTickedItem();
+    // Steps that could not be sent are named below and kept as stored for the user to
+    // correct: the moves that follow then leave cells without checking them, so no cell
+    // is replaced behind the user's back.
+    const std::vector<int> bad = unsendableSteps(table, c.st.maxVolts, c.st.maxAmps);
+    std::optional<CountScope> unchecked;
+    if (!bad.empty())
+        unchecked.emplace(leaveUnchecked_);
 
     // The last step, then the first Volts cell, becomes current; Delete is usable.
     table.setCurrentRow(table.RowCount() - 1);
-    unsavedChanges = 0;
+    // A file cut short loads what it holds, as unsaved changes: saving it is a choice.
+    unsavedChanges = read.endMarkerMissing ? 1 : 0;
     c.editorView.setDeleteEnabled(true);
     table.setCurrentCell(VoltsColumn, 1);
     cellEntryText = table.cell(VoltsColumn, 1);
+    unchecked.reset();
 
     // Show what was loaded.
     c.editorView.showLoaded();
     c.main.setManualStepEnabled(true);
+    if (read.endMarkerMissing)
+        c.prompts.error(incompleteSeqText(*name, read, static_cast<size_t>(table.stepCount())));
+    if (!bad.empty())
+        c.prompts.error(loadedStepsText(*name, bad, c.st.maxVolts, c.st.maxAmps));
 }
 
 void SequenceEditor::NewSequence() {
@@ -127,24 +158,25 @@ void SequenceEditor::ImportCsv() {
     const std::optional<std::string> name = c.prompts.openFile(c.importdialog);
     if (!name || name->empty())
         return;
-    QFile file(QString::fromStdString(*name));
-    if (!file.open(QIODevice::ReadOnly)) {
+    // One byte more than the largest file imported is enough to refuse a larger one.
+    const FileBytes file = readRegularFile(*name, kCsvMaxFileBytes + 1);
+    if (!file.ok) {
         c.prompts.exception("Cannot open file " + *name);
         return;
     }
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        c.prompts.exception("Cannot open file " + *name);
+    if (file.bytes.size() > kCsvMaxFileBytes) {
+        c.prompts.error("Cannot import file " + *name + "\rThe file is larger than 16 MB.");
         return;
     }
-    file.close();
-    const CsvImportResult result =
-        importCsvInto(std::string_view(data.constData(), static_cast<size_t>(data.size())),
-                      c.st.maxVolts, c.st.maxAmps, c.table);
+    CsvImportResult result = importCsv(file.bytes, c.st.maxVolts, c.st.maxAmps);
     if (!result.ok) {
         c.prompts.error("Cannot import file " + *name + "\r" + result.error);
         return;
     }
+    // The user sees the rows as they will be read before they replace the table.
+    if (!c.prompts.previewImport(makeCsvPreview(result, *name)))
+        return;
+    c.table.replaceSteps(std::move(result.steps));
     cellEntryText = c.table.cell(c.table.currentCol(), c.table.currentRow());
     unsavedChanges = 1;
 }

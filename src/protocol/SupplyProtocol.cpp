@@ -1,14 +1,8 @@
 #include "protocol/SupplyProtocol.h"
 
+#include "protocol/Replies.h"
+
 namespace kadenzo::protocol {
-namespace {
-
-// Character `i` of a reply; 0 when the reply is too short to have it.
-char charAt(std::string_view reply, size_t i) {
-    return i < reply.size() ? reply[i] : '\0';
-}
-
-} // namespace
 
 std::string_view lineEnd(int32_t lineEndMode) {
     if (lineEndMode == 0)
@@ -33,18 +27,16 @@ std::vector<std::string> commandWrites(std::string_view command, std::string_vie
 }
 
 void parseOutputReply(std::string_view reply, SupplyStatus& status) {
-    const char state = charAt(reply, 5);
-    if (state == 'F' || state == 'N') {
+    if (const std::optional<bool> on = outputStateOf(reply)) {
         status.outputValid = true;
-        status.outputOn = state == 'N';
+        status.outputOn = *on;
     }
 }
 
 void parseModeReply(std::string_view reply, SupplyStatus& status) {
-    const char mode = charAt(reply, 3);
-    if (mode == 'V' || mode == 'I') {
+    if (const std::optional<bool> limit = currentLimitOf(reply)) {
         status.regulationValid = true;
-        status.regulation = mode == 'I' ? Regulation::ConstantCurrent : Regulation::ConstantVoltage;
+        status.regulation = *limit ? Regulation::ConstantCurrent : Regulation::ConstantVoltage;
     }
 }
 

@@ -39,9 +39,11 @@ bool takesValue(std::string_view command);
 std::vector<std::string> commandWrites(std::string_view command, std::string_view value,
                                        int32_t lineEndMode);
 
-// "out?": N at position 5 is on, F is off; any other reply says nothing.
+// Replies are taken only in their expected form (protocol/Replies.h): anything else
+// says nothing and leaves `status` as it was.
+// "out?": N at position 5 is on, F is off.
 void parseOutputReply(std::string_view reply, SupplyStatus& status);
-// "m?": I at position 3 is current-limit regulation, V is voltage; any other says nothing.
+// "m?": I at position 3 is current-limit regulation, V is voltage.
 void parseModeReply(std::string_view reply, SupplyStatus& status);
 
 // A reading as a readout shows it: without the reply's first character and without

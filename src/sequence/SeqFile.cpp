@@ -89,7 +89,8 @@ SeqReadResult readSeq(std::string_view bytes) {
         if (!complete) {
             if (ended)
                 return refused(lineMessage(line, "has fewer than three commas."));
-            break; // an incomplete last record without its line end: not loaded
+            result.lastRecordCut = true; // an incomplete last record without its line end
+            break;
         }
         std::string_view fields[4] = {
             text.substr(0, comma[0]),
@@ -111,6 +112,21 @@ SeqReadResult readSeq(std::string_view bytes) {
         return refused("The file holds no steps.");
     result.ok = true;
     return result;
+}
+
+std::string incompleteSeqText(const std::string& fileName, const SeqReadResult& read,
+                              size_t steps) {
+    const std::string count = intToText(static_cast<long long>(steps));
+    const std::string next = intToText(static_cast<long long>(steps) + 1);
+    std::string text = "File " + fileName + " is incomplete: ";
+    if (read.lastRecordCut)
+        text += "it ends inside step " + next + ", which was not loaded, and ";
+    else
+        text += "steps after step " + count + " may be missing: ";
+    text += "its end marker \"*\" is missing.\r";
+    text += steps == 1 ? "The 1 step loaded counts" : "The " + count + " steps loaded count";
+    text += " as unsaved changes.";
+    return text;
 }
 
 SeqReadResult loadSeq(std::string_view bytes, SequenceTable& table) {

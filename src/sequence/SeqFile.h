@@ -34,7 +34,12 @@ struct SeqReadResult {
     std::optional<int> model; // 1 or 2 when the file's first byte selects one
     std::vector<StepTexts> steps;
     bool endMarkerMissing = false; // the data ended before the final "*"
+    bool lastRecordCut = false;    // and inside a record, which was not loaded
 };
+
+// What a file that ends before its "*" lost, for the user: "File <name> is incomplete:
+// ...". `steps` is the number of steps loaded from it.
+std::string incompleteSeqText(const std::string& fileName, const SeqReadResult& read, size_t steps);
 
 // Parses a file. Each CR LF (or a lone LF) ends a line; a lone CR is text.
 // Line 1 is the model line, whose first byte is the model ("1", "2"; anything
@@ -44,8 +49,9 @@ struct SeqReadResult {
 // byte for byte. A file is refused (ok false, the reason in `error`) when it is
 // larger than kSeqMaxFileBytes, has a record with fewer than three commas before
 // its line end, a field longer than kSeqMaxFieldLength, or no record at all.
-// Without the "*", the complete records are loaded; a last line without a line
-// end counts when it holds all four fields.
+// Without the "*", the complete records are loaded (endMarkerMissing); a last line
+// without a line end counts when it holds all four fields, else it is dropped
+// (lastRecordCut).
 SeqReadResult readSeq(std::string_view bytes);
 
 // readSeq(), then, when it succeeds, the steps move into the table in place of

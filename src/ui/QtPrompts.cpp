@@ -1,8 +1,21 @@
 #include "ui/QtPrompts.h"
 
+#include "sequence/StepCheck.h"
+
 #include <QApplication>
+#include <QBrush>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <memory>
 
 namespace kadenzo {
 namespace {
@@ -80,6 +93,77 @@ std::optional<std::string> QtPrompts::openFile(FileDialogSpec& dialog) {
 
 std::optional<std::string> QtPrompts::saveFile(FileDialogSpec& dialog) {
     return runDialog(dialog, true);
+}
+
+QDialog* makeImportPreviewDialog(const CsvPreview& preview, QWidget* parent) {
+    auto* d = new QDialog(parent);
+    d->setWindowTitle("Import csv");
+    auto* layout = new QVBoxLayout(d);
+
+    QString summary = QString("File %1\n%2 steps, %3")
+                          .arg(QString::fromLocal8Bit(preview.fileName))
+                          .arg(preview.stepCount)
+                          .arg(QString::fromStdString(preview.dialect));
+    if (preview.headingSkipped)
+        summary += "; the heading line is skipped";
+    if (preview.illegalSteps.empty()) {
+        summary += "\nAll values are within the supply's limits.";
+    } else {
+        QString steps = QString::fromStdString(describeSteps(preview.illegalSteps));
+        steps[0] = steps[0].toUpper();
+        summary += QString("\n%1 %2 outside the supply's limits (shown in red): the value "
+                           "becomes its default and the step says why.")
+                       .arg(steps, preview.illegalSteps.size() == 1 ? "is" : "are");
+    }
+    if (preview.rows.size() < preview.stepCount)
+        summary +=
+            QString("\nThe first %1 steps as they will be imported:").arg(preview.rows.size());
+    auto* label = new QLabel(summary, d);
+    label->setObjectName("summary");
+    label->setWordWrap(true);
+    layout->addWidget(label);
+
+    auto* table = new QTableWidget(static_cast<int>(preview.rows.size()), 4, d);
+    table->setObjectName("rows");
+    table->setHorizontalHeaderLabels({"Step", "Volts", "I Limit", "Comment"});
+    table->verticalHeader()->hide();
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->setSelectionMode(QAbstractItemView::NoSelection);
+    const QBrush illegal(QColor(200, 0, 0));
+    for (size_t i = 0; i < preview.rows.size(); ++i) {
+        const int row = static_cast<int>(i);
+        const StepTexts& s = preview.rows[i];
+        const bool bad =
+            std::binary_search(preview.illegalSteps.begin(), preview.illegalSteps.end(), row + 1);
+        const QString texts[] = {QString::number(row + 1), QString::fromLatin1(s.volts),
+                                 QString::fromLatin1(s.amps), QString::fromLatin1(s.comment)};
+        for (int col = 0; col < 4; ++col) {
+            auto* item = new QTableWidgetItem(texts[col]);
+            if (bad)
+                item->setForeground(illegal);
+            table->setItem(row, col, item);
+        }
+    }
+    table->setColumnWidth(0, 48);
+    table->setColumnWidth(1, 64);
+    table->setColumnWidth(2, 64);
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->setMinimumSize(560, 300);
+    layout->addWidget(table);
+
+    auto* buttons = new QDialogButtonBox(d);
+    QPushButton* import = buttons->addButton("Import", QDialogButtonBox::AcceptRole);
+    buttons->addButton(QDialogButtonBox::Cancel);
+    import->setDefault(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, d, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, d, &QDialog::reject);
+    layout->addWidget(buttons);
+    return d;
+}
+
+bool QtPrompts::previewImport(const CsvPreview& preview) {
+    std::unique_ptr<QDialog> d(makeImportPreviewDialog(preview, owner()));
+    return d->exec() == QDialog::Accepted;
 }
 
 } // namespace kadenzo

@@ -2,6 +2,7 @@
 // The program's prompts: Qt message boxes, file dialogs and the system beep.
 #include "behaviour/Prompts.h"
 
+class QDialog;
 class QWidget;
 
 namespace kadenzo {
@@ -15,6 +16,10 @@ public:
     void exception(const std::string& text) override;
     std::optional<std::string> openFile(FileDialogSpec& dialog) override;
     std::optional<std::string> saveFile(FileDialogSpec& dialog) override;
+    bool previewImport(const CsvPreview& preview) override;
 };
+
+// The preview dialog, made but not shown (tests and benchmarks look at it).
+QDialog* makeImportPreviewDialog(const CsvPreview& preview, QWidget* parent);
 
 } // namespace kadenzo

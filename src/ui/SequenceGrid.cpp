@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPersistentModelIndex>
 #include <QPointer>
 #include <QPushButton>
@@ -177,6 +178,39 @@ private:
     QTableView* grid_;
 };
 
+// A click on the cell that is already current opens its editor at once. The grid's
+// own trigger for this waits a double-click interval first, and keys typed meanwhile
+// would open no editor and be lost.
+class SequenceGridClicks : public QObject {
+public:
+    explicit SequenceGridClicks(QTableView* grid) : QObject(grid), grid_(grid) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress) {
+            auto* m = static_cast<QMouseEvent*>(event);
+            const QModelIndex at = grid_->indexAt(m->position().toPoint());
+            pressedOnCurrent_ = m->button() == Qt::LeftButton && m->modifiers() == Qt::NoModifier &&
+                                at.isValid() && at == grid_->currentIndex();
+            pressed_ = at;
+        } else if (event->type() == QEvent::MouseButtonRelease) {
+            auto* m = static_cast<QMouseEvent*>(event);
+            const QModelIndex at = grid_->indexAt(m->position().toPoint());
+            const bool open = pressedOnCurrent_ && m->button() == Qt::LeftButton && at.isValid() &&
+                              at == pressed_ && at == grid_->currentIndex() && grid_->isEnabled();
+            pressedOnCurrent_ = false;
+            if (open)
+                grid_->edit(at);
+        }
+        return false;
+    }
+
+private:
+    QTableView* grid_;
+    QPersistentModelIndex pressed_;
+    bool pressedOnCurrent_ = false;
+};
+
 SequenceGridView::SequenceGridView(const Windows& w, Prompts& prompts) : w_(w), prompts_(prompts) {}
 
 SequenceGridView::~SequenceGridView() = default;
@@ -204,8 +238,9 @@ void SequenceGridView::bind(SequenceEditor& editor, SequenceTable& table) {
     grid->setItemDelegate(delegate_.get());
     grid->setSelectionMode(QAbstractItemView::ContiguousSelection);
     grid->setSelectionBehavior(QAbstractItemView::SelectItems);
-    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                          QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
+    // A click on the current cell opens its editor through SequenceGridClicks.
+    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                          QAbstractItemView::AnyKeyPressed);
     grid->setWordWrap(false);
     QHeaderView* header = grid->horizontalHeader();
     header->show();
@@ -229,6 +264,7 @@ void SequenceGridView::bind(SequenceEditor& editor, SequenceTable& table) {
     onSignal(p, grid->selectionModel(), &QItemSelectionModel::currentChanged,
              [this] { viewCurrentChanged(); });
     grid->installEventFilter(new SequenceGridKeys(*this, grid));
+    grid->viewport()->installEventFilter(new SequenceGridClicks(grid));
 
     SequenceEditor* e = &editor;
     f->onShow = [e, &p] { guarded(p, [e] { e->FormShow(); }); };

@@ -9,10 +9,14 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 #include <filesystem>
 #include <fstream>
+
+#include <sys/stat.h>
 
 using namespace kadenzo;
 using namespace kadenzo::test;
@@ -32,6 +36,49 @@ TEST_F(Startup, FirstStartCreatesTheDefaultsAndOpensNoPort) {
     EXPECT_FLOAT_EQ(st().maxVolts, 30.8f);
     EXPECT_FLOAT_EQ(st().maxAmps, 2.06f);
     EXPECT_FALSE(serial.open);
+}
+
+// config.INI that is a directory or a FIFO: start-up neither ends nor waits; it gives
+// the missing-file box and starts with the defaults, and closing leaves the name alone.
+TEST_F(Startup, AConfigThatIsNoRegularFileStartsWithTheDefaults) {
+    for (bool fifo : {false, true}) {
+        SCOPED_TRACE(fifo ? "FIFO" : "directory");
+        app.reset();
+        prompts.clear();
+        std::filesystem::remove_all(configFile());
+        std::filesystem::create_directories(dataFolder());
+        if (fifo)
+            ASSERT_EQ(::mkfifo(configFile().c_str(), 0600), 0);
+        else
+            std::filesystem::create_directories(configFile());
+        start();
+        EXPECT_EQ(prompts.shown, (std::vector<std::string>{"beep", std::string("error:") +
+                                                                       kConfigMissingMessage}));
+        EXPECT_EQ(win().Form1->status(), kConfigUnreadableStatus);
+        EXPECT_EQ(st().selectedModel, 1);
+        EXPECT_EQ(st().lineEndMode, 1);
+        EXPECT_FLOAT_EQ(st().maxVolts, 30.8f);
+        win().Form1->close(); // the close write must not wait on the FIFO either
+        app.reset();
+        EXPECT_EQ(std::filesystem::is_fifo(configFile()), fifo);
+        EXPECT_EQ(std::filesystem::is_directory(configFile()), !fifo);
+    }
+}
+
+// After start-up the keyboard rests where Space and Enter send nothing to the supply.
+TEST_F(Startup, TheFocusStartsWhereSpaceAndEnterCannotSwitchTheOutput) {
+    writeConfig("1,1,0");
+    start();
+    ASSERT_TRUE(serial.open);
+    app->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(win().Form1));
+    EXPECT_EQ(QApplication::focusWidget(), win().Form1->RadioButton1);
+    serial.clearRecords();
+    for (Qt::Key k : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
+        QTest::keyClick(QApplication::focusWidget(), k);
+    EXPECT_EQ(serial.wire.find("ON"), std::string::npos) << serial.wire;
+    EXPECT_EQ(st().outputOn, 0);
+    EXPECT_TRUE(win().Form1->RadioButton1->isChecked()) << "still Manual";
 }
 
 TEST_F(Startup, ModelFromTheFileSetsChecksAndLimits) {

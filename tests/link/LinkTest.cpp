@@ -391,15 +391,15 @@ TEST_F(LinkTest, TimeOutOnAReadingKeepsNoReadingAndStopsTheExchange) {
 
 // --- PollStatus ---------------------------------------------------------------------------
 
-TEST_F(LinkTest, PollStatusSetsOutputOnFirstWhateverTheReply) {
+TEST_F(LinkTest, PollStatusKeepsTheOutputStateOnAReplyOfAnotherForm) {
     ScriptedSupply supply(serial);
-    supply.replies = {{"out?", "Out\n"}, {"m?", "M: V\n"}, {"io?", "I0.10\n"}};
+    supply.replies = {{"out?", "Out\n"}, {"m?", "M: V\n"}};
     st().outputOn = 0;
     f()->on_led->setBrushColor(lampOff());
     link().PollStatus();
-    EXPECT_EQ(st().outputOn, 1);
+    EXPECT_EQ(st().outputOn, 0) << "a short reply is no reading";
     EXPECT_FALSE(lit(f()->on_led)) << "a short reply changes no lamp";
-    EXPECT_EQ(supply.heard, (Calls{"out?", "m?", "io?"}));
+    EXPECT_EQ(supply.heard, (Calls{"out?", "m?"}));
 
     // With a fault set it sends nothing and only sets outputOn.
     serial.clearRecords();

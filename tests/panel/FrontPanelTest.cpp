@@ -41,6 +41,40 @@ TEST_F(FrontPanelTest, OnOffTogglesTheOutput) {
     EXPECT_EQ(sent(), bytes("OFF\r"));
 }
 
+// Spoilt or cut replies to "out?" and "m?" are no reading: the program's belief about
+// the output and the regulation stays, so ON/OFF still sends what matches the supply.
+TEST_F(FrontPanelTest, AGarbageStatusReplyChangesNothingTheProgramBelieves) {
+    const sim::Fault fault = sim::Fault::Garbage;
+    {
+        for (bool on : {false, true}) {
+            SCOPED_TRACE(on ? "output on" : "output off");
+            supply().setOutputOn(on);
+            link().Timer3Timer(); // a healthy poll: the program knows the state
+            ASSERT_EQ(st().outputOn, on ? 1 : 0);
+            const int limit = st().currentLimit;
+            const auto lamp = f()->on_led->brushColor();
+            // Every status reply of the next idle tick is spoilt.
+            for (int i = 0; i < 4; ++i)
+                supply().addFault(fault);
+            link().Timer3Timer();
+            EXPECT_EQ(st().outputOn, on ? 1 : 0);
+            EXPECT_EQ(st().currentLimit, limit);
+            EXPECT_EQ(f()->on_led->brushColor(), lamp);
+            // The same inside PollStatus alone.
+            supply().addFault(fault);
+            supply().addFault(fault);
+            link().PollStatus();
+            EXPECT_EQ(st().outputOn, on ? 1 : 0);
+            EXPECT_EQ(st().currentLimit, limit);
+            sent();
+            panel().Button2Click();
+            EXPECT_EQ(sent(), bytes(on ? "OFF\r" : "ON\r"));
+            EXPECT_EQ(supply().outputOn(), !on);
+            supply().setOutputOn(false);
+        }
+    }
+}
+
 TEST_F(FrontPanelTest, OnOffWithALinkFaultSendsNothingButStartsTheRunPoll) {
     st().commsFault = 1;
     panel().Button2Click();

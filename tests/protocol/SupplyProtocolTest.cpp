@@ -63,7 +63,8 @@ INSTANTIATE_TEST_SUITE_P(Replies, OutputReply,
                                            ReplyCase{"Empty", "", false, false},
                                            ReplyCase{"TooShort", "Out O", false, false},
                                            ReplyCase{"Garbage", "Out O?\n", false, false},
-                                           ReplyCase{"LowerCase", "Out on\n", false, false}),
+                                           ReplyCase{"LowerCase", "Out on\n", false, false},
+                                           ReplyCase{"SpoiltByte", "Ou\xffON\n", false, false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 class ModeReply : public ::testing::TestWithParam<ReplyCase> {};

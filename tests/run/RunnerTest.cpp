@@ -371,17 +371,18 @@ TEST_F(RunStart, ATimeOutInTheFirstStepsPollLeavesTheWindowIdle) {
     }
 }
 
-// Moving the grid's current row checks the cell it leaves; a loaded value above the
-// limit brings a message box, whose own event loop delivers a step tick that falls due
-// meanwhile. That tick must not run inside the one that showed the box: it comes once,
-// right after it, so the supply gets every step whole and in order.
+// Moving the grid's current row checks the cell it leaves; a value above the limit
+// brings a message box, whose own event loop delivers a step tick that falls due
+// meanwhile. Start refuses such a table, but should a box open inside a tick all the
+// same, the tick that falls due must not run inside the one that showed the box: it
+// comes once, right after it, so the supply gets every step whole and in order.
 TEST_F(AutoRun, ATickDueWhileAMessageBoxIsOpenComesAfterTheTick) {
     steps(4);
-    table().setCell(VoltsColumn, 2, "40.00"); // above model 1's limit, as a file may hold it
     chooseAuto();
     runner().Button8Click();
-    runner().Timer2Timer(); // step 2, "40.00" as it stands
+    runner().Timer2Timer(); // step 2
     sent();
+    table().setCell(VoltsColumn, 2, "40.00"); // above model 1's limit
 
     // The box shown when step 2's cell is left: a tick falls due while it is open.
     auto leave = std::move(table().onCurrentCellChanging);
@@ -408,15 +409,68 @@ TEST_F(AutoRun, ATickDueWhileAMessageBoxIsOpenComesAfterTheTick) {
     expectIdle();
 }
 
-TEST_F(AutoRun, CellTextsAreCutToNineCharacters) {
-    table().replaceSteps({{"1.00", "0.10", "short"}, {"00000001.5", "0.50000000000", "long"}});
-    chooseAuto();
+// Start checks every step before anything is sent: one message names the steps whose
+// Volts or I Limit text the supply must not get, and the supply receives no byte.
+TEST_F(RunStart, StepsThatAreNoNumbersWithinTheLimitsRefuseTheStartAndSendNothing) {
+    struct Case {
+        std::vector<StepTexts> steps;
+        std::string named;
+    } cases[] = {
+        {{{"1.00", "0.10", ""}, {"99.00", "9.99", ""}}, "step 2 holds"},
+        {{{"nan", "0.10", ""}, {"inf", "0.10", ""}, {"-5", "0.10", ""}, {"1e308", "0.10", ""}},
+         "steps 1, 2, 3 and 4 hold"},
+        {{{"1.00", std::string("0.1\0", 4), ""}, {std::string(159, '1'), "0.10", ""}},
+         "steps 1 and 2 hold"},
+        {{{"00000001.5", "0.50", "longer than nine characters"}}, "step 1 holds"},
+        {{{"30.81", "0.10", ""},
+          {"1.00", "2.07", ""},
+          {"0.00", "0.01", ""},
+          {"x", "1", ""},
+          {"1", "", ""},
+          {"5.0.0", "1", ""},
+          {"1", "1 ", ""}},
+         "steps 1, 2, 4, 5, 6 and 1 more hold"},
+    };
+    for (bool automatic : {false, true}) {
+        for (const Case& k : cases) {
+            SCOPED_TRACE(k.named + (automatic ? ", auto" : ", manual"));
+            table().replaceSteps(k.steps);
+            if (automatic)
+                chooseAuto();
+            else
+                runner().RadioButton1Click();
+            sent();
+            prompts.clear();
+            runner().Button8Click();
+            EXPECT_EQ(sent(), "") << "nothing reaches the supply";
+            ASSERT_EQ(prompts.shown.size(), 1u);
+            EXPECT_TRUE(prompts.shown[0].starts_with("error:Sequence not started: " + k.named))
+                << prompts.shown[0];
+            EXPECT_NE(prompts.shown[0].find("(Volts 0 to 30.80, I Limit 0 to 2.06)"),
+                      std::string::npos);
+            expectIdle();
+        }
+    }
+    // The hidden start buttons check the table too.
+    f()->Button6->setEnabled(true);
+    f()->Button7->setEnabled(true);
+    prompts.clear();
+    runner().Button6Click();
+    runner().Button7Click();
+    EXPECT_EQ(sent(), "");
+    EXPECT_EQ(prompts.shown.size(), 2u);
+    expectIdle();
+
+    // Corrected, the same table starts, and its texts are sent as they stand.
+    table().replaceSteps({{"5", "1", ""}, {"30.80", "2.06", ""}});
+    prompts.clear();
     runner().Button8Click();
-    sent();
+    EXPECT_EQ(prompts.shown, std::vector<std::string>{});
+    EXPECT_EQ(sent(), bytes(kIdnBytes + "\r" + stepBytes("5", "1") + kPollOff));
     runner().Timer2Timer();
-    const std::string wire = sent();
-    const std::string cut = bytes(stepBytes("00000001.", "0.5000000"));
-    EXPECT_EQ(wire.substr(0, cut.size()), cut);
+    const std::string last = stepBytes("30.80", "2.06") + kPollOff;
+    EXPECT_EQ(sent(), bytes(last + last)) << "the last step, twice as ever";
+    EXPECT_EQ(prompts.shown, std::vector<std::string>{}) << "no box inside a tick";
 }
 
 TEST_F(AutoRun, HiddenAutoStepButtonStartsDirectly) {

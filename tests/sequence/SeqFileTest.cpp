@@ -184,12 +184,13 @@ TEST(SeqFile, WithoutTheEndMarkerTheCompleteRecordsLoad) {
         const char* name;
         std::string bytes;
         std::vector<StepTexts> steps;
+        bool recordCut = false;
     };
     const Case cases[] = {
         {"ends after a line end",
          "1\r\n1,5,1,a\r\n2,6,1,b\r\n",
          {{"5", "1", "a"}, {"6", "1", "b"}}},
-        {"cut inside a record", "1\r\n1,5,1,a\r\n2,6", {{"5", "1", "a"}}},
+        {"cut inside a record", "1\r\n1,5,1,a\r\n2,6", {{"5", "1", "a"}}, true},
         {"cut after the comma", "1\r\n1,5,1,a\r\n2,6,1,", {{"5", "1", "a"}, {"6", "1", ""}}},
         {"cut inside the comment", "1\r\n1,5,1,a\r\n2,6,1,b", {{"5", "1", "a"}, {"6", "1", "b"}}},
         {"cut inside the line end", "1\r\n1,5,1,a\r", {{"5", "1", "a\r"}}},
@@ -198,13 +199,26 @@ TEST(SeqFile, WithoutTheEndMarkerTheCompleteRecordsLoad) {
         SeqReadResult r = readSeq(c.bytes);
         ASSERT_TRUE(r.ok) << c.name << ": " << r.error;
         EXPECT_TRUE(r.endMarkerMissing) << c.name;
+        EXPECT_EQ(r.lastRecordCut, c.recordCut) << c.name;
         EXPECT_EQ(r.steps, c.steps) << c.name;
     }
+
     // Whatever follows the "*" is not read.
     SeqReadResult r = readSeq("1\r\n1,5,1,a\r\n*garbage\r\n2,6,1,b\r\n");
     ASSERT_TRUE(r.ok);
     EXPECT_FALSE(r.endMarkerMissing);
     EXPECT_EQ(r.steps, (std::vector<StepTexts>{{"5", "1", "a"}}));
+}
+
+TEST(SeqFile, TheMessageForAnIncompleteFileSaysWhatIsMissing) {
+    SeqReadResult cut = readSeq("1\r\n1,5,1,a\r\n2,6,1,b\r\n3,7");
+    EXPECT_EQ(incompleteSeqText("/d/cut.seq", cut, 2),
+              "File /d/cut.seq is incomplete: it ends inside step 3, which was not loaded, and "
+              "its end marker \"*\" is missing.\rThe 2 steps loaded count as unsaved changes.");
+    SeqReadResult noMarker = readSeq("1\r\n1,5,1,a\r\n");
+    EXPECT_EQ(incompleteSeqText("/d/a.seq", noMarker, 1),
+              "File /d/a.seq is incomplete: steps after step 1 may be missing: its end marker "
+              "\"*\" is missing.\rThe 1 step loaded counts as unsaved changes.");
 }
 
 TEST(SeqFile, LineEndsAndEightBitCommentsAreKeptByteForByte) {

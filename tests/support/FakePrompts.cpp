@@ -47,6 +47,16 @@ std::optional<std::string> FakePrompts::saveFile(FileDialogSpec& dialog) {
     return nextFile(files, dialog);
 }
 
+bool FakePrompts::previewImport(const CsvPreview& preview) {
+    shown.push_back("preview:" + preview.fileName);
+    previews.push_back(preview);
+    if (imports.empty())
+        return true;
+    const bool answer = imports.front();
+    imports.pop_front();
+    return answer;
+}
+
 int FakePrompts::count(const std::string& entry) const {
     return static_cast<int>(std::count(shown.begin(), shown.end(), entry));
 }

@@ -13,11 +13,14 @@ namespace kadenzo::test {
 class FakePrompts : public Prompts {
 public:
     // One entry per prompt, in order: "beep", "error:<text>", "confirm:<text>",
-    // "confirmOk:<text>", "exception:<text>", "open:<filter>", "save:<filter>".
+    // "confirmOk:<text>", "exception:<text>", "open:<filter>", "save:<filter>",
+    // "preview:<file name>".
     std::vector<std::string> shown;
 
     std::deque<Answer> answers;                   // for confirm(); empty: Cancel
     std::deque<std::optional<std::string>> files; // for openFile()/saveFile(); empty: cancel
+    std::deque<bool> imports;                     // for previewImport(); empty: Import
+    std::vector<CsvPreview> previews;             // every preview shown
 
     void beep() override;
     void error(const std::string& text) override;
@@ -26,6 +29,8 @@ public:
     void exception(const std::string& text) override;
     std::optional<std::string> openFile(FileDialogSpec& dialog) override;
     std::optional<std::string> saveFile(FileDialogSpec& dialog) override;
+    // Recorded in `shown` as "preview:<file name>".
+    bool previewImport(const CsvPreview& preview) override;
 
     // Number of entries of `shown` equal to `entry`.
     int count(const std::string& entry) const;

@@ -1,9 +1,14 @@
 // New, Load, Save and CSV import from both windows' File menus, through the fake
 // prompts, on real files; and the close query's save.
 #include "EditorFixture.h"
+#include "behaviour/Runner.h"
 #include "sequence/CsvImport.h"
 #include "sequence/SeqFile.h"
 #include "sequence/SupplyModels.h"
+
+#include <filesystem>
+
+#include <sys/stat.h>
 
 using namespace kadenzo;
 using namespace kadenzo::test;
@@ -122,7 +127,7 @@ TEST_F(EditorFiles, LoadsAFileForAnotherModel) {
 
 TEST_F(EditorFiles, LoadKeepsTextsAsStoredAndNumbersTheSteps) {
     const std::string file = path("raw.seq");
-    writeFile(file, "1\r\n5,1.00,0.10,a\r\n7,5,1,b\r\n9,33,0.3,c\r\n*");
+    writeFile(file, "1\r\n5,1.00,0.10,a\r\n7,5,1,b\r\n9,3,0.3,c\r\n*");
     setSteps(std::vector<StepTexts>(20, Fresh), VoltsColumn, 1);
     prompts.files = {file};
     form()->Load1->trigger();
@@ -130,10 +135,49 @@ TEST_F(EditorFiles, LoadKeepsTextsAsStoredAndNumbersTheSteps) {
     // Moving to the last step, then to step 1, validates the cells left on the way:
     // step 1's Volts and step 3's Volts. The middle step stays as stored.
     EXPECT_EQ(steps(), (std::vector<StepTexts>{
-                           {"1.00", "0.10", "a"}, {"5", "1", "b"}, {"0.00", "0.3", "c"}}));
-    EXPECT_EQ(prompts.count(std::string("error:") + kTextValueExceeds), 1)
-        << "33 V is above model 1's limit";
+                           {"1.00", "0.10", "a"}, {"5", "1", "b"}, {"3.00", "0.3", "c"}}));
+    EXPECT_EQ(prompts.shown, std::vector<std::string>{kOpenDialog});
     EXPECT_EQ(st().selectedModel, 1);
+}
+
+// Cells the supply must not get are named when the file is loaded and kept as stored
+// (no cell check replaces one on the way), so the user corrects them; Start refuses
+// them until then.
+TEST_F(EditorFiles, LoadNamesTheStepsThatBreakTheRulesAndKeepsThemAsStored) {
+    const std::string file = path("bad.seq");
+    writeFile(file, std::string("1\r\n1,99.00,9.99,\r\n2,1.00,0.10,ok\r\n3,nan,0.10,\r\n") +
+                        "4,-5,0.10,\r\n5,1e308,0.10,\r\n6," + std::string("1\0", 2) +
+                        ",0.10,\r\n7," + std::string(159, '1') + ",0.10,\r\n8,33,1,\r\n*");
+    prompts.files = {file};
+    main()->Load1->trigger();
+    ASSERT_EQ(prompts.shown.size(), 2u) << "the open dialog and one message";
+    EXPECT_EQ(prompts.shown[1], "error:File " + file +
+                                    ": steps 1, 3, 4, 5, 6 and 2 more hold a value that is not "
+                                    "a number within the supply's limits (Volts 0 to 30.80, "
+                                    "I Limit 0 to 2.06).\rCorrect them before running the "
+                                    "sequence.");
+    EXPECT_EQ(table().step(1), (StepTexts{"99.00", "9.99", ""}));
+    EXPECT_EQ(table().step(8), (StepTexts{"33", "1", ""}));
+    EXPECT_EQ(table().currentCell(), (CellPos{VoltsColumn, 1}));
+    EXPECT_EQ(ed().unsavedChanges, 0);
+
+    // Start refuses the table and sends nothing.
+    prompts.clear();
+    serial.clearRecords();
+    ctx().runner->Button8Click();
+    EXPECT_EQ(serial.wire, "");
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_TRUE(prompts.shown[0].starts_with("error:Sequence not started: steps 1, 3, 4, 5, 6 "
+                                             "and 2 more hold"))
+        << prompts.shown[0];
+    EXPECT_TRUE(main()->Button8->isEnabled());
+
+    // A table without such steps loads as before, with no message.
+    writeFile(file, "2\r\n1,35.40,5.05,\r\n*");
+    prompts.clear();
+    prompts.files = {file};
+    main()->Load1->trigger();
+    EXPECT_EQ(prompts.shown, std::vector<std::string>{kOpenDialog});
 }
 
 TEST_F(EditorFiles, ALoadedModelsLimitsApplyToTheCellsLeftOnTheWay) {
@@ -214,12 +258,62 @@ TEST_F(EditorFiles, RefusedFilesLeaveEverythingAsItWas) {
     }
 }
 
-TEST_F(EditorFiles, AFileWithoutItsEndMarkerLoadsItsCompleteRecords) {
-    const std::string file = path("cut.seq");
-    writeFile(file, "1\r\n1,1.00,0.10,a\r\n2,2.00,0.20,b\r\n3,3.0");
-    prompts.files = {file};
-    main()->Load1->trigger();
-    EXPECT_EQ(steps(), (std::vector<StepTexts>{{"1.00", "0.10", "a"}, {"2.00", "0.20", "b"}}));
+// A file cut short loads what it holds, says what is missing, and counts as unsaved:
+// a later New or Load asks first, and a save is the user's choice.
+TEST_F(EditorFiles, AFileWithoutItsEndMarkerIsNamedAndLoadsAsUnsaved) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::vector<StepTexts> steps;
+        std::string message;
+    } cases[] = {
+        {"cut inside record 3",
+         "1\r\n1,1.00,0.10,a\r\n2,2.00,0.20,b\r\n3,3.0",
+         {{"1.00", "0.10", "a"}, {"2.00", "0.20", "b"}},
+         "is incomplete: it ends inside step 3, which was not loaded, and its end marker "
+         "\"*\" is missing.\rThe 2 steps loaded count as unsaved changes."},
+        {"no final *",
+         "1\r\n1,1.00,0.10,a\r\n2,2.00,0.20,b\r\n",
+         {{"1.00", "0.10", "a"}, {"2.00", "0.20", "b"}},
+         "is incomplete: steps after step 2 may be missing: its end marker \"*\" is "
+         "missing.\rThe 2 steps loaded count as unsaved changes."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ed().unsavedChanges = 0;
+        prompts.clear();
+        const std::string file = path("cut.seq");
+        writeFile(file, c.bytes);
+        prompts.files = {file};
+        main()->Load1->trigger();
+        EXPECT_EQ(steps(), c.steps);
+        EXPECT_EQ(prompts.shown,
+                  (std::vector<std::string>{kOpenDialog, "error:File " + file + " " + c.message}));
+        EXPECT_EQ(ed().unsavedChanges, 1);
+    }
+    // New now asks before the loaded steps are dropped.
+    prompts.clear();
+    prompts.answers = {Prompts::Answer::Cancel};
+    main()->New1->trigger();
+    EXPECT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(table().stepCount(), 2);
+}
+
+TEST_F(EditorFiles, ADirectoryOrFifoChosenAsAFileIsNoFile) {
+    setSteps({{"1.00", "0.10", "keep"}});
+    const std::string dir = path("folder.seq");
+    std::filesystem::create_directories(dir);
+    const std::string fifo = path("fifo.seq");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& name : {dir, fifo}) {
+        prompts.clear();
+        prompts.files = {name};
+        main()->Load1->trigger();
+        EXPECT_EQ(prompts.shown,
+                  (std::vector<std::string>{kOpenDialog, "error:Cannot load file " + name +
+                                                             "\rNot a regular file"}));
+        EXPECT_EQ(steps(), (std::vector<StepTexts>{{"1.00", "0.10", "keep"}}));
+    }
 }
 
 TEST_F(EditorFiles, AFileThatCannotBeOpenedChangesNothingSilently) {
@@ -365,7 +459,8 @@ TEST_F(EditorFiles, ImportReplacesTheTableWithTheCheckedLines) {
     form()->hide();
     prompts.files = {file};
     main()->Import1->trigger();
-    EXPECT_EQ(prompts.shown, std::vector<std::string>{kCsvDialog}) << "no unsaved-data prompt";
+    EXPECT_EQ(prompts.shown, (std::vector<std::string>{kCsvDialog, "preview:" + file}))
+        << "no unsaved-data prompt";
     EXPECT_EQ(steps(), (std::vector<StepTexts>{
                            {"5.00", "1.23", kTextIllegalImport},
                            {"0.00", "1.50", kTextVoltsExceeded},
@@ -397,6 +492,52 @@ TEST_F(EditorFiles, ImportFromTheEditorMenuAndLinesOfAnyEnding) {
                            {"1.00", "0.50", ""}, {"2.00", "0.60", ""}, {"3.00", "0.70", ""}}));
     EXPECT_EQ(table().currentCell(), (CellPos{VoltsColumn, 3})) << "its row is gone";
     EXPECT_EQ(gridCell(), (CellPos{VoltsColumn, 3}));
+}
+
+// A spreadsheet's semicolon file with decimal commas: the preview shows the rows as they
+// will be read and which break the limits; Cancel leaves the table, Import replaces it.
+TEST_F(EditorFiles, ImportShowsAPreviewOfTheRowsFirst) {
+    selectModel2();
+    const std::string file = path("euro.csv");
+    writeFile(file, "\xEF\xBB\xBF"
+                    "Volts;Amps\r\n12,5;1,0\r\n\r\n40;1\r\n\"3,25\";\"0,5\"\r\n");
+    const std::vector<StepTexts> mine = {{"1.00", "0.10", "mine"}};
+    setSteps(mine);
+    ed().unsavedChanges = 0;
+
+    prompts.files = {file};
+    prompts.imports = {false};
+    main()->Import1->trigger();
+    EXPECT_EQ(prompts.shown, (std::vector<std::string>{kCsvDialog, "preview:" + file}));
+    ASSERT_EQ(prompts.previews.size(), 1u);
+    const CsvPreview& p = prompts.previews[0];
+    EXPECT_EQ(p.dialect, "values separated by \";\", decimal comma");
+    EXPECT_TRUE(p.headingSkipped);
+    EXPECT_EQ(p.stepCount, 3u);
+    EXPECT_EQ(p.illegalSteps, std::vector<int>{2});
+    const std::vector<StepTexts> read = {{"12.50", "1.00", kTextIllegalImport},
+                                         {"0.00", "1.00", kTextVoltsExceeded},
+                                         {"3.25", "0.50", ""}};
+    EXPECT_EQ(p.rows, read);
+    EXPECT_EQ(steps(), mine) << "Cancel: the table stays";
+    EXPECT_EQ(ed().unsavedChanges, 0);
+
+    prompts.files = {file};
+    main()->Import1->trigger();
+    EXPECT_EQ(steps(), read);
+    EXPECT_EQ(ed().unsavedChanges, 1);
+
+    // A file of no recognised form is refused before any preview.
+    const std::string tabs = path("tabs.csv");
+    writeFile(tabs, "12,5\t1,0\r\n");
+    prompts.clear();
+    prompts.files = {tabs};
+    main()->Import1->trigger();
+    EXPECT_EQ(prompts.shown,
+              (std::vector<std::string>{kCsvDialog, "error:Cannot import file " + tabs +
+                                                        "\rThe file is not in a recognised form: "
+                                                        "its values are separated by tabs."}));
+    EXPECT_EQ(steps(), read);
 }
 
 TEST_F(EditorFiles, ImportFailuresLeaveTheTable) {

@@ -93,6 +93,38 @@ TEST_F(EditorGrid, TypingWritesIntoTheTableAsTheKeysArrive) {
     EXPECT_EQ(steps(), (std::vector<StepTexts>{{"12.50", "1.50", "Ramp up, slow"}}));
 }
 
+// A click on the current cell and keys typed right after it, before the double-click
+// interval has passed, as a fast user types: every key reaches the cell.
+TEST_F(EditorGrid, KeysTypedRightAfterAClickOnTheCurrentCellAllArrive) {
+    struct Case {
+        const char* keys;
+        int pauseAfter; // keys typed before a pause past the double-click interval
+        const char* after;
+    };
+    const int wait = QApplication::doubleClickInterval() + 150;
+    for (const Case& k : {Case{"12.5", 4, "12.50"}, Case{"123", 3, "0.00"},
+                          Case{"12.5", 2, "12.50"}, Case{"7", 0, "7.00"}}) {
+        SCOPED_TRACE(k.keys);
+        setSteps({{"0.00", "0.01", ""}});
+        grid()->setFocus();
+        clickCell(VoltsColumn, 1);
+        const std::string keys = k.keys;
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (static_cast<int>(i) == k.pauseAfter)
+                QTest::qWait(wait);
+            QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : grid();
+            QTest::keyClick(target, keys[i]);
+        }
+        QTest::qWait(wait);
+        if (k.pauseAfter == 3) {
+            EXPECT_EQ(cell(VoltsColumn, 1), "123") << "every key reached the cell";
+        }
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : grid();
+        QTest::keyClick(target, Qt::Key_Return);
+        EXPECT_EQ(cell(VoltsColumn, 1), k.after);
+    }
+}
+
 TEST_F(EditorGrid, KeyFilterOfTheNumberColumns) {
     struct Case {
         int col;
