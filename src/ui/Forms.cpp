@@ -136,7 +136,10 @@ TForm5::TForm5(QWidget* parent) : QDialog(parent) {
     Image1->setScaledContents(true);
     Label1 = place(new QLabel("Brennik  Kadenzo", this), 136, 16, 225, 20);
     Label1->setFont(sansSerif(12, true));
-    Label2 = place(new QLabel("Version 2.00", this), 136, 40, 225, 16);
+    Label2 = place(new QLabel(QString("Version %1.%2")
+                                     .arg(KADENZO_VERSION_MAJOR)
+                                     .arg(KADENZO_VERSION_MINOR, 2, 10, QChar('0')),
+                                 this), 136, 40, 225, 16);
     Label3 =
         place(new QLabel("Copyright (c) Brennik. All rights reserved.", this), 16, 100, 343, 16);
     Label4 =
