@@ -26,11 +26,16 @@ public:
     void setBrushColor(QColor c);
     QColor brushColor() const { return brush_; }
     void setPenWidth(int w);
+    // The lamp's accessible name is this name and its state: "Output lamp, on" while the
+    // fill is any colour but black, else "Output lamp, off".
+    void setLampName(const QString& name);
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    void nameState();
+    QString lampName_;
     QColor brush_ = Qt::black;
     int penWidth_ = 1;
 };
@@ -42,6 +47,8 @@ class UpDown : public QWidget {
     Q_OBJECT
 public:
     explicit UpDown(QWidget* parent = nullptr);
+    // Names the pair and its arrows ("Step time", "Step time up", "Step time down").
+    void setName(const QString& name);
     void setBuddy(QLineEdit* buddy) { buddy_ = buddy; }
     QLineEdit* buddy() const { return buddy_; }
     void setRange(int min, int max);

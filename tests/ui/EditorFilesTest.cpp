@@ -55,7 +55,8 @@ TEST_F(EditorFiles, ACancelledDialogOrARejectedCellWritesNothing) {
     prompts.files = {path("never.seq")};
     EXPECT_EQ(ed().SaveSequence(), SequenceEditor::SaveResult::NotSaved);
     EXPECT_EQ(prompts.shown,
-              (std::vector<std::string>{"beep", std::string("error:") + kTextValueExceeds}));
+              (std::vector<std::string>{"beep",
+                                        std::string("error:") + kTextValueExceeds + " (30.80 V)"}));
     EXPECT_EQ(cell(VoltsColumn, 1), "0.00");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path("never.seq"))));
     EXPECT_EQ(ed().unsavedChanges, 1);
@@ -131,7 +132,7 @@ TEST_F(EditorFiles, LoadKeepsTextsAsStoredAndNumbersTheSteps) {
     // step 1's Volts and step 3's Volts. The middle step stays as stored.
     EXPECT_EQ(steps(), (std::vector<StepTexts>{
                            {"1.00", "0.10", "a"}, {"5", "1", "b"}, {"0.00", "0.3", "c"}}));
-    EXPECT_EQ(prompts.count(std::string("error:") + kTextValueExceeds), 1)
+    EXPECT_EQ(prompts.count(std::string("error:") + kTextValueExceeds + " (30.80 V)"), 1)
         << "33 V is above model 1's limit";
     EXPECT_EQ(st().selectedModel, 1);
 }
