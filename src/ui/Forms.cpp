@@ -143,7 +143,11 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     baud_combo = place(new QComboBox(this), 160, 24, 89, 21);
     baud_combo->addItem("9600");
     baud_combo->setEnabled(false);
+    // Screen readers on Linux name a combo box by its label and read its text as its value.
+    Panel2->setBuddy(comport_combo);
+    Panel3->setBuddy(baud_combo);
     comport_combo->setAccessibleName("Comport");
+    comport_combo->lineEdit()->setAccessibleName("Comport");
     baud_combo->setAccessibleName("Baud");
     Button2 = place(new QPushButton("&Suspend", this), 272, 16, 57, 33);
     Button1 = place(new QPushButton("&Test", this), 32, 56, 73, 25);

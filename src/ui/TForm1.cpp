@@ -171,7 +171,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     New1->setShortcut(QKeySequence::New);
     Load1->setShortcut(QKeySequence::Open);
     Save1->setShortcut(QKeySequence::Save);
-    Quit1->setShortcut(QKeySequence::Quit);
+    Quit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q)); // not every desktop binds one
     Sequence1 = mb->addMenu("&Sequence");
     Editor1 = Sequence1->addAction("Show &Editor");
     instrument1 = mb->addMenu("&Instrument");
