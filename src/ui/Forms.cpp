@@ -93,6 +93,7 @@ TForm2::TForm2(QWidget* parent) : QMainWindow(parent) {
         a->setCheckable(true);
     ZN826R1->setVisible(false);
 
+    openMenuBarOnF10(this);
     resize(kClientWidth, kClientHeight + mb->sizeHint().height());
     move(10, 10);
 }

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
@@ -50,9 +51,24 @@ QLabel* readout(QWidget* parent, const char* text, int l, int t) {
 
 // A check box or radio button whose caption is its own text, so that a click on the
 // caption works it; the box stands where it stood, the caption as before beside it.
-template <class Box> Box* choice(QWidget* parent, const char* text, int l, int t, int w) {
-    return place(new Box(text, parent), l, t, w, 17);
+template <class Box>
+Box* choice(QWidget* parent, QStyle* style, const char* text, int l, int t, int w) {
+    auto* box = place(new Box(text, parent), l, t, w, 17);
+    box->setStyle(style);
+    return box;
 }
+
+// Keeps a caption as close to its box as the separate caption stood (3 pixels), so that
+// it fits before the fields to its right.
+class CloseCaptions : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int pixelMetric(PixelMetric m, const QStyleOption* o, const QWidget* w) const override {
+        if (m == PM_CheckBoxLabelSpacing || m == PM_RadioButtonLabelSpacing)
+            return 3;
+        return QProxyStyle::pixelMetric(m, o, w);
+    }
+};
 
 } // namespace
 
@@ -109,6 +125,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
         u->setEnabled(false);
     }
 
+    auto* captions = new CloseCaptions();
+    captions->setParent(this);
     Button2 = button(c, "O&N/OFF", 400, 56, 57, 25);
     ProgressBar1 = place(new QProgressBar(c), 48, 184, 377, 17);
     ProgressBar1->setRange(0, 100);
@@ -130,7 +148,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Button5->setEnabled(false);
     Button6 = button(c, "Manual Step", 272, 0, 81, 33);
     Button6->hide();
-    CheckBox3 = choice<QCheckBox>(c, "Auto &DC ON", 378, 88, 92);
+    CheckBox3 = choice<QCheckBox>(c, captions, "Auto &DC ON", 378, 88, 92);
     Button7 = button(c, "Auto Step", 184, 0, 81, 33);
     Button7->hide();
     Edit7 = place(new QLineEdit("100", c), 152, 120, 49, 21);
@@ -140,17 +158,17 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     UpDown3->setRange(100, 30000);
     UpDown3->setPosition(100);
     UpDown3->setEnabled(false);
-    CheckBox4 = choice<QCheckBox>(c, "Auto DC &OFF", 378, 104, 97);
-    RadioButton1 = choice<QRadioButton>(c, "&Manual", 104, 96, 58);
+    CheckBox4 = choice<QCheckBox>(c, captions, "Auto DC &OFF", 378, 104, 97);
+    RadioButton1 = choice<QRadioButton>(c, captions, "&Manual", 104, 96, 58);
     RadioButton1->setChecked(true);
-    RadioButton2 = choice<QRadioButton>(c, "A&uto", 104, 120, 43);
+    RadioButton2 = choice<QRadioButton>(c, captions, "A&uto", 104, 120, 43);
     Button8 = button(c, "S&tart", 16, 96, 57, 25);
     Edit8 = place(new QLineEdit("1", c), 152, 160, 49, 21);
     UpDown4 = place(new UpDown(c), 201, 160, 16, 21);
     UpDown4->setBuddy(Edit8);
     UpDown4->setRange(1, 32767);
     UpDown4->setPosition(1);
-    CheckBox5 = choice<QCheckBox>(c, "&Loop", 104, 160, 45);
+    CheckBox5 = choice<QCheckBox>(c, captions, "&Loop", 104, 160, 45);
     Edit9 = place(new QLineEdit(c), 72, 214, 361, 21);
     Edit9->setReadOnly(true);
     Button9 = button(c, "I S&et", 328, 152, 49, 25);
@@ -192,6 +210,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     importdialog = {"Comma Separated Values|*.csv", "*.csv", {}, {}, false};
 
     setFixedSize(477, 277 + mb->sizeHint().height());
+    openMenuBarOnF10(this);
     nameForAccessibility();
     orderTabs();
 }

@@ -4,7 +4,10 @@
 #include <QAccessibleWidget>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPainter>
+#include <QShortcut>
 #include <QToolButton>
 
 #include <algorithm>
@@ -168,6 +171,16 @@ private:
     std::function<void(char16_t&)> filter_;
 };
 } // namespace
+
+void openMenuBarOnF10(QMainWindow* window) {
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), window);
+    QObject::connect(f10, &QShortcut::activated, window, [window] {
+        QMenuBar* bar = window->menuBar();
+        const QList<QAction*> menus = bar->actions();
+        if (!menus.isEmpty())
+            bar->setActiveAction(menus.first());
+    });
+}
 
 void installKeyPress(QWidget* w, std::function<void(char16_t& key)> filter) {
     w->installEventFilter(new KeyPressFilter(w, std::move(filter)));

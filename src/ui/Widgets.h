@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QMainWindow;
 class QToolButton;
 
 namespace kadenzo {
@@ -95,6 +96,9 @@ signals:
 private:
     QTimer timer_;
 };
+
+// F10 opens the window's first menu, as on most desktops (Qt binds no key to it).
+void openMenuBarOnF10(QMainWindow* window);
 
 // Calls `filter` for every character typed into `w` (Backspace 8, Enter 13, Escape 27,
 // otherwise the character's code). The filter may set the key to 0 to discard it.

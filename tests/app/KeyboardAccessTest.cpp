@@ -61,18 +61,18 @@ TEST_F(KeyboardAccess, StandardShortcutsTriggerTheirMenuItems) {
     } cases[] = {
         {"main New", [](Context& c) { return c.Form1; }, [](Context& c) { return c.Form1->New1; },
          Qt::CTRL | Qt::Key_N},
-        {"main Load", [](Context& c) { return c.Form1; },
-         [](Context& c) { return c.Form1->Load1; }, Qt::CTRL | Qt::Key_O},
-        {"main Save", [](Context& c) { return c.Form1; },
-         [](Context& c) { return c.Form1->Save1; }, Qt::CTRL | Qt::Key_S},
-        {"editor New", [](Context& c) { return c.Form2; },
-         [](Context& c) { return c.Form2->New1; }, Qt::CTRL | Qt::Key_N},
+        {"main Load", [](Context& c) { return c.Form1; }, [](Context& c) { return c.Form1->Load1; },
+         Qt::CTRL | Qt::Key_O},
+        {"main Save", [](Context& c) { return c.Form1; }, [](Context& c) { return c.Form1->Save1; },
+         Qt::CTRL | Qt::Key_S},
+        {"editor New", [](Context& c) { return c.Form2; }, [](Context& c) { return c.Form2->New1; },
+         Qt::CTRL | Qt::Key_N},
         {"editor Load", [](Context& c) { return c.Form2; },
          [](Context& c) { return c.Form2->Load1; }, Qt::CTRL | Qt::Key_O},
         {"editor Save", [](Context& c) { return c.Form2; },
          [](Context& c) { return c.Form2->Save1; }, Qt::CTRL | Qt::Key_S},
-        {"main Quit", [](Context& c) { return c.Form1; },
-         [](Context& c) { return c.Form1->Quit1; }, Qt::CTRL | Qt::Key_Q},
+        {"main Quit", [](Context& c) { return c.Form1; }, [](Context& c) { return c.Form1->Quit1; },
+         Qt::CTRL | Qt::Key_Q},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -103,6 +103,15 @@ TEST_F(KeyboardAccess, MenusHaveMnemonicsThatKeepTheirCaptions) {
     QTest::keyClick(f(), Qt::Key_F, Qt::AltModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return f()->File1->isVisible(); }, 1000));
     f()->File1->close();
+
+    // So does F10, in the main window and in the editor.
+    QTest::keyClick(f(), Qt::Key_F10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return f()->File1->isVisible(); }, 1000));
+    f()->File1->close();
+    activate(ctx().Form2);
+    QTest::keyClick(ctx().Form2, Qt::Key_F10);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ctx().Form2->File1->isVisible(); }, 1000));
+    ctx().Form2->File1->close();
 }
 
 // Every control a user reaches, and every lamp and readout, has a name a screen reader
@@ -172,8 +181,8 @@ TEST_F(KeyboardAccess, EveryControlHasAnAccessibleName) {
     }
 
     // No control on any window is left without a name.
-    for (QWidget* window : std::initializer_list<QWidget*>{m, e, k, ctx().Form5, ctx().Form6,
-                                                          ctx().Form7}) {
+    for (QWidget* window :
+         std::initializer_list<QWidget*>{m, e, k, ctx().Form5, ctx().Form6, ctx().Form7}) {
         for (QWidget* w : window->findChildren<QWidget*>()) {
             const bool control = w->focusPolicy() != Qt::NoFocus || qobject_cast<Shape*>(w);
             if (control && w->isVisibleTo(window) && !qobject_cast<QMenu*>(w))
@@ -223,9 +232,17 @@ TEST_F(KeyboardAccess, TabGoesRowByRowAndStartsNeitherAtOnOffNorAtStart) {
     EXPECT_NE(first, m->Button2) << "ON/OFF";
     EXPECT_NE(first, m->Button8) << "Start";
 
-    const QList<QWidget*> rowByRow = {m->RadioButton1, m->Button8, m->RadioButton2, m->Edit7,
-                                      m->UpDown3->upButton(), m->UpDown3->downButton(),
-                                      m->Button5, m->Button1, m->Button9, m->CheckBox5, m->Edit8};
+    const QList<QWidget*> rowByRow = {m->RadioButton1,
+                                      m->Button8,
+                                      m->RadioButton2,
+                                      m->Edit7,
+                                      m->UpDown3->upButton(),
+                                      m->UpDown3->downButton(),
+                                      m->Button5,
+                                      m->Button1,
+                                      m->Button9,
+                                      m->CheckBox5,
+                                      m->Edit8};
     for (qsizetype i = 1; i < rowByRow.size(); ++i)
         EXPECT_EQ(rowByRow[i - 1]->nextInFocusChain(), rowByRow[i]) << i;
 }
