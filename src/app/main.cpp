@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QIcon>
 
 #include <cstdio>
 #include <cstring>
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     nameProgram();
     QApplication::setDesktopFileName("org.kadenzo.Kadenzo");
+    QApplication::setWindowIcon(QIcon::fromTheme("org.kadenzo.Kadenzo")); // where installed
     QCommandLineParser parser;
     describe(parser);
     parser.process(app); // an unknown option is reported and ends the program

@@ -168,6 +168,7 @@ void FrontPanel::Form7Edit1KeyPress(char16_t& key) {
 void FrontPanel::presetSend(const SettingSide& side) {
     MainState& st = c.st;
     QLineEdit* entry = side.form(c)->Edit1;
+    side.form(c)->setLimit(QString::fromStdString(format42(st.*side.limit)));
     const float value = leadingFloat(entry->text().toStdString());
     if (value == 0.0f)
         entry->setText(side.zeroEntry);
