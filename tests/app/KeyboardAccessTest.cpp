@@ -185,9 +185,10 @@ TEST_F(KeyboardAccess, EveryControlHasAnAccessibleName) {
          std::initializer_list<QWidget*>{m, e, k, ctx().Form5, ctx().Form6, ctx().Form7}) {
         for (QWidget* w : window->findChildren<QWidget*>()) {
             const bool control = w->focusPolicy() != Qt::NoFocus || qobject_cast<Shape*>(w);
-            if (control && w->isVisibleTo(window) && !qobject_cast<QMenu*>(w))
+            if (control && w->isVisibleTo(window) && !qobject_cast<QMenu*>(w)) {
                 EXPECT_FALSE(name(w).isEmpty())
                     << window->windowTitle().toStdString() << ": " << w->metaObject()->className();
+            }
         }
     }
 
