@@ -20,8 +20,10 @@ namespace kadenzo {
 // The volts and amps sides are one design; this is every difference between them.
 struct SettingSide {
     PresetForm* (*form)(Context&);
+    QPushButton* (*button)(Context&); // the main window's button that opens it
+    bool opensLeft;                   // the window ends at that button's right edge
+    const char* unit;
     int longestEntry;        // characters an entry may hold
-    bool enterRejected;      // Enter is kept out of the entry
     const char* zeroEntry;   // what a zero entry is replaced by (and sent as)
     float MainState::*limit; // highest value the model accepts
     const char* command;     // "v " or "i "
@@ -37,8 +39,10 @@ namespace {
 
 const SettingSide kVolts = {
     [](Context& c) -> PresetForm* { return c.Form6; },
-    6,
+    [](Context& c) { return c.Form1->Button1; },
     true,
+    "V",
+    6,
     "0.00",
     &MainState::maxVolts,
     "v ",
@@ -52,8 +56,10 @@ const SettingSide kVolts = {
 
 const SettingSide kAmps = {
     [](Context& c) -> PresetForm* { return c.Form7; },
-    5,
+    [](Context& c) { return c.Form1->Button9; },
     false,
+    "A",
+    5,
     "0.01",
     &MainState::maxAmps,
     "i ",
@@ -115,23 +121,28 @@ void FrontPanel::Button2Click() {
     }
 }
 
-void FrontPanel::showPreset(PresetForm* form) {
+void FrontPanel::showPreset(const SettingSide& side) {
     if (c.st.commsSuspended) {
         c.Form1->setStatus(kSuspendedStatus);
         c.Form1->Timer3->setEnabled(true);
         return;
     }
+    PresetForm* form = side.form(c);
+    // It says the selected model's limit and opens beside its button.
+    form->setLimit(QString::fromStdString(format42(c.st.*side.limit)));
+    if (!form->isVisible())
+        form->showBeside(side.button(c), side.opensLeft);
     form->show();
     form->raise();
     form->activateWindow();
 }
 
 void FrontPanel::Button1Click() {
-    showPreset(c.Form6);
+    showPreset(kVolts);
 }
 
 void FrontPanel::Button9Click() {
-    showPreset(c.Form7);
+    showPreset(kAmps);
 }
 
 void FrontPanel::presetKeyPress(const SettingSide& side, char16_t& key) {
@@ -143,8 +154,7 @@ void FrontPanel::presetKeyPress(const SettingSide& side, char16_t& key) {
         key = 0;
     else if (key == u'.' && entry.contains(u'.'))
         key = 0;
-    else if (key == 13 && side.enterRejected)
-        key = 0;
+    // Enter goes on to the window, which presses "Send".
 }
 
 void FrontPanel::Form6Edit1KeyPress(char16_t& key) {
@@ -158,18 +168,20 @@ void FrontPanel::Form7Edit1KeyPress(char16_t& key) {
 void FrontPanel::presetSend(const SettingSide& side) {
     MainState& st = c.st;
     QLineEdit* entry = side.form(c)->Edit1;
+    side.form(c)->setLimit(QString::fromStdString(format42(st.*side.limit)));
     const float value = leadingFloat(entry->text().toStdString());
     if (value == 0.0f)
         entry->setText(side.zeroEntry);
     if (value > st.*side.limit) {
         c.prompts.beep();
-        c.prompts.error(kTextValueExceeds);
+        c.prompts.error(valueExceedsText(st.*side.limit, side.unit));
         return;
     }
     // The entry goes out as typed, never longer than an entry may be.
     const std::string typed = entry->text().left(side.longestEntry).toStdString();
     c.link->sendCommand(side.command, typed);
     st.*side.text = typed;
+    side.form(c)->setLastSent(QString::fromStdString(typed));
     entry->clear();
 }
 

@@ -5,7 +5,6 @@
 
 namespace kadenzo {
 
-class PresetForm;
 struct SettingSide;
 
 class FrontPanel {
@@ -31,7 +30,7 @@ public:
     void Form7Button1Click();
 
 private:
-    void showPreset(PresetForm* form);
+    void showPreset(const SettingSide& side);
     void presetKeyPress(const SettingSide& side, char16_t& key);
     void presetSend(const SettingSide& side);
     void fineAdjust(const SettingSide& side);

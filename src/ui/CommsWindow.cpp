@@ -130,11 +130,11 @@ void CommsWindow::Button2Click() {
     TForm3* w = c.Form3;
     if (st.commsSuspended == 0) {
         st.commsSuspended = 1;
-        w->Button2->setText("Resume");
+        w->Button2->setText("&Resume");
         w->setWindowTitle("Communication Suspended");
     } else {
         st.commsSuspended = 0;
-        w->Button2->setText("Suspend");
+        w->Button2->setText("&Suspend");
         w->setWindowTitle("Communication Configuration");
     }
 }
