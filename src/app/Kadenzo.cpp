@@ -11,6 +11,7 @@
 #include "ui/Forms.h"
 #include "ui/TForm1.h"
 
+#include <QPushButton>
 #include <QRadioButton>
 
 #include <initializer_list>
@@ -19,8 +20,12 @@ namespace kadenzo {
 
 Kadenzo::Kadenzo(TCWSerial& serial, Prompts& prompts)
     : mainView_(w_), gridView_(w_, prompts), commsView_(w_),
-      presetVoltsView_(w_, [](const Windows& w) -> PresetForm* { return w.Form6; }),
-      presetAmpsView_(w_, [](const Windows& w) -> PresetForm* { return w.Form7; }),
+      presetVoltsView_(
+          w_, [](const Windows& w) -> PresetForm* { return w.Form6; },
+          [](const Windows& w) -> QWidget* { return w.Form1->Button1; }, true),
+      presetAmpsView_(
+          w_, [](const Windows& w) -> PresetForm* { return w.Form7; },
+          [](const Windows& w) -> QWidget* { return w.Form1->Button9; }, false),
       c(serial, prompts, {mainView_, gridView_, commsView_, presetVoltsView_, presetAmpsView_}),
       shell_(std::make_unique<Shell>(c)), link_(std::make_unique<Link>(c)),
       runner_(std::make_unique<Runner>(c)), panel_(std::make_unique<FrontPanel>(c)),

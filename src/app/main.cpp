@@ -4,12 +4,66 @@
 #include "ui/QtPrompts.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QIcon>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 
+namespace {
+
+void describe(QCommandLineParser& parser) {
+    parser.setApplicationDescription(
+        "Drives a programmable bench DC power supply over a serial port and plays voltage and\n"
+        "current-limit sequences on it. Settings are kept in config.INI in the data folder\n"
+        "($XDG_CONFIG_HOME/Kadenzo or ~/.config/Kadenzo; $APPDATA/Kadenzo where APPDATA is set).");
+    parser.addHelpOption();
+    parser.addVersionOption();
+}
+
+// --help and --version need no display: they are answered before the windows' toolkit starts.
+bool asksForTextOnly(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        for (const char* option : {"-h", "--help", "-?", "--help-all", "-v", "--version"})
+            if (std::strcmp(argv[i], option) == 0)
+                return true;
+    }
+    return false;
+}
+
+void nameProgram() {
+    QCoreApplication::setApplicationName("Kadenzo");
+    QCoreApplication::setApplicationVersion(KADENZO_VERSION);
+}
+
+} // namespace
+
 int main(int argc, char** argv) {
+    if (asksForTextOnly(argc, argv)) {
+        QCoreApplication text(argc, argv);
+        nameProgram();
+        QCommandLineParser parser;
+        describe(parser);
+        parser.process(text); // prints and exits
+        return 0;
+    }
+#if defined(Q_OS_LINUX)
+    // Without one, the toolkit would abort with a message about reinstalling.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+        qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        std::fputs("kadenzo: no display to show its windows on (DISPLAY is not set)\n", stderr);
+        return 1;
+    }
+#endif
     QApplication app(argc, argv);
-    QApplication::setApplicationName("Kadenzo");
+    nameProgram();
+    QApplication::setDesktopFileName("org.kadenzo.Kadenzo");
+    QApplication::setWindowIcon(QIcon::fromTheme("org.kadenzo.Kadenzo")); // where installed
+    QCommandLineParser parser;
+    describe(parser);
+    parser.process(app); // an unknown option is reported and ends the program
     kadenzo::QtPrompts prompts;
     kadenzo::QtSerialControl serial;
     std::unique_ptr<kadenzo::Kadenzo> program;

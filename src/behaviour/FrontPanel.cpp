@@ -12,8 +12,8 @@ namespace kadenzo {
 // The volts and amps sides are one design; this is every difference between them.
 struct SettingSide {
     PresetView& (*preset)(Context&);
+    const char* unit;
     size_t longestEntry;     // characters an entry may hold
-    bool enterRejected;      // Enter is kept out of the entry
     const char* zeroEntry;   // what a zero entry is replaced by (and sent as)
     float MainState::*limit; // highest value the model accepts
     const char* command;     // "v " or "i "
@@ -30,8 +30,8 @@ namespace {
 
 const SettingSide kVolts = {
     [](Context& c) -> PresetView& { return c.presetVolts; },
+    "V",
     FrontPanel::kLongestVoltsEntry,
-    true,
     "0.00",
     &MainState::maxVolts,
     "v ",
@@ -46,8 +46,8 @@ const SettingSide kVolts = {
 
 const SettingSide kAmps = {
     [](Context& c) -> PresetView& { return c.presetAmps; },
+    "A",
     FrontPanel::kLongestAmpsEntry,
-    false,
     "0.01",
     &MainState::maxAmps,
     "i ",
@@ -82,21 +82,24 @@ void FrontPanel::Button2Click() {
     }
 }
 
-void FrontPanel::showPreset(PresetView& view) {
+void FrontPanel::showPreset(const SettingSide& side) {
     if (c.st.commsSuspended) {
         c.main.setStatus(kSuspendedStatus);
         c.Timer3.setEnabled(true);
         return;
     }
+    // It says the selected model's limit and opens beside its button.
+    PresetView& view = side.preset(c);
+    view.showLimit(format42(c.st.*side.limit));
     view.showWindow();
 }
 
 void FrontPanel::Button1Click() {
-    showPreset(c.presetVolts);
+    showPreset(kVolts);
 }
 
 void FrontPanel::Button9Click() {
-    showPreset(c.presetAmps);
+    showPreset(kAmps);
 }
 
 void FrontPanel::presetKeyPress(const SettingSide& side, char16_t& key) {
@@ -109,8 +112,7 @@ void FrontPanel::presetKeyPress(const SettingSide& side, char16_t& key) {
         key = 0;
     else if (key == u'.' && entry.find('.') != std::string::npos)
         key = 0;
-    else if (key == 13 && side.enterRejected)
-        key = 0;
+    // Enter goes on to the window, which presses "Send".
 }
 
 void FrontPanel::Form6Edit1KeyPress(char16_t& key) {
@@ -124,18 +126,20 @@ void FrontPanel::Form7Edit1KeyPress(char16_t& key) {
 void FrontPanel::presetSend(const SettingSide& side) {
     MainState& st = c.st;
     PresetView& preset = side.preset(c);
+    preset.showLimit(format42(st.*side.limit));
     const float value = leadingFloat(preset.entry());
     if (value == 0.0f)
         preset.setEntry(side.zeroEntry);
     if (value > st.*side.limit) {
         c.prompts.beep();
-        c.prompts.error(kTextValueExceeds);
+        c.prompts.error(valueExceedsText(st.*side.limit, side.unit));
         return;
     }
     // The entry goes out as typed, never longer than an entry may be.
     const std::string typed = preset.entry().substr(0, side.longestEntry);
     c.link->sendCommand(side.command, typed);
     st.*side.text = typed;
+    preset.showLastSent(typed);
     preset.clearEntry();
 }
 

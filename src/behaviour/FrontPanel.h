@@ -31,7 +31,7 @@ public:
     static constexpr int kLongestAmpsEntry = 5;
 
 private:
-    void showPreset(PresetView& view);
+    void showPreset(const SettingSide& side);
     void presetKeyPress(const SettingSide& side, char16_t& key);
     void presetSend(const SettingSide& side);
     void fineAdjust(const SettingSide& side);

@@ -76,7 +76,8 @@ void SequenceEditor::ValidateCell() {
     const CellVerdict verdict = validateCellText(cell.col, text, c.st.maxVolts, c.st.maxAmps);
     if (verdict.rejected) {
         c.prompts.beep();
-        c.prompts.error(kTextValueExceeds);
+        const bool volts = cell.col == VoltsColumn;
+        c.prompts.error(valueExceedsText(volts ? c.st.maxVolts : c.st.maxAmps, volts ? "V" : "A"));
         table.setCell(cell.col, cell.row, verdict.text);
         cellRejected = 1;
         return;

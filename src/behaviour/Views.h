@@ -90,7 +90,10 @@ public:
     virtual void setEntry(std::string_view text) = 0;
     virtual void clearEntry() = 0;
     virtual void setSendEnabled(bool on) = 0;
-    // Shows, raises and activates the window.
+    // The selected model's limit and the value last sent, as texts.
+    virtual void showLimit(std::string_view text) = 0;
+    virtual void showLastSent(std::string_view text) = 0;
+    // Shows, raises and activates the window (beside its button when it opens).
     virtual void showWindow() = 0;
 };
 

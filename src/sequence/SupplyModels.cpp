@@ -6,6 +6,10 @@
 
 namespace kadenzo {
 
+std::string valueExceedsText(float limit, const char* unit) {
+    return std::string(kTextValueExceeds) + " (" + format42(limit) + " " + unit + ")";
+}
+
 const std::array<SupplyModel, 3>& supplyModels() {
     static const std::array<SupplyModel, 3> models{{
         {1, "KM 417R", 30.8f, 2.06f, "417", true},

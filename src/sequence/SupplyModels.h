@@ -28,6 +28,8 @@ inline constexpr double kModel1VoltsLimit = 30.8;
 inline constexpr double kModel1AmpsLimit = 2.06;
 
 inline constexpr const char* kTextValueExceeds = "Value Exceeds Maximum Setting";
+// The over-limit message naming the limit: "Value Exceeds Maximum Setting (30.80 V)".
+std::string valueExceedsText(float limit, const char* unit);
 inline constexpr const char* kTextExceedPsuLimits =
     "One or more data values exceed PSU limits\rPlease correct and retry";
 

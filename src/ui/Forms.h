@@ -43,13 +43,18 @@ public:
     std::function<void()> onShow;       // FormShow
     std::function<void()> onDeactivate; // FormDeactivate
 
+    // The client area at the window's opening (and smallest) size.
+    static constexpr int kClientWidth = 661;
+    static constexpr int kClientHeight = 398;
+
 protected:
     void showEvent(QShowEvent* e) override;
     void changeEvent(QEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 };
 
 // "Communication Configuration".
-class TForm3 : public QWidget {
+class TForm3 : public QDialog {
     Q_OBJECT
 public:
     explicit TForm3(QWidget* parent = nullptr);
@@ -64,6 +69,8 @@ public:
     QCheckBox* CheckBox1; // "PSU Firmware : v1.12 or later"
 
     std::function<void()> onClose; // FormClose
+
+    void reject() override;
 
 protected:
     void closeEvent(QCloseEvent* e) override;
@@ -83,24 +90,39 @@ public:
 };
 
 // A preset entry window: "Preset Volts Entry" (TForm6) or "Preset Amps Entry" (TForm7).
-class PresetForm : public QWidget {
+class PresetForm : public QDialog {
     Q_OBJECT
 public:
-    PresetForm(const QString& caption, QWidget* parent);
+    PresetForm(const QString& caption, const QString& quantity, const QString& unit,
+               QWidget* parent);
+    QLabel* Quantity; // what the entry sets
     QLineEdit* Edit1;
-    QPushButton* Button1; // "Send"
+    QLabel* Unit;
+    QPushButton* Button1; // "Send", pressed by Enter in the entry too
+    QLabel* Limit;        // "Limit: 30.80 V"
+    QLabel* LastSent;     // "Last sent: 12 V", or "Last sent: none"
+
+    void setLimit(const QString& limit);
+    void setLastSent(const QString& value);
+    // Places the window under `button`, ending at its right edge or starting at its left.
+    void showBeside(QWidget* button, bool toTheLeft);
+
+private:
+    QString unit_;
 };
 
 class TForm6 : public PresetForm {
     Q_OBJECT
 public:
-    explicit TForm6(QWidget* parent = nullptr) : PresetForm("Preset Volts Entry", parent) {}
+    explicit TForm6(QWidget* parent = nullptr)
+        : PresetForm("Preset Volts Entry", "&Voltage", "V", parent) {}
 };
 
 class TForm7 : public PresetForm {
     Q_OBJECT
 public:
-    explicit TForm7(QWidget* parent = nullptr) : PresetForm("Preset Amps Entry", parent) {}
+    explicit TForm7(QWidget* parent = nullptr)
+        : PresetForm("Preset Amps Entry", "&Current limit", "A", parent) {}
 };
 
 // Places a top-level window in the middle of its screen.

@@ -216,8 +216,18 @@ void QtPresetView::setSendEnabled(bool on) {
         form->Button1->setEnabled(on);
 }
 
+void QtPresetView::showLimit(std::string_view text) {
+    form_(w_)->setLimit(utf8(text));
+}
+
+void QtPresetView::showLastSent(std::string_view text) {
+    form_(w_)->setLastSent(utf8(text));
+}
+
 void QtPresetView::showWindow() {
     PresetForm* form = form_(w_);
+    if (!form->isVisible())
+        form->showBeside(button_(w_), opensLeft_);
     form->show();
     form->raise();
     form->activateWindow();
@@ -294,7 +304,7 @@ void QtCommsView::setFirmwareTicked(bool on) {
 
 void QtCommsView::showSuspended(bool suspended) {
     TForm3* f = w_.Form3;
-    f->Button2->setText(suspended ? "Resume" : "Suspend");
+    f->Button2->setText(suspended ? "&Resume" : "&Suspend");
     f->setWindowTitle(suspended ? "Communication Suspended" : "Communication Configuration");
 }
 

@@ -4,6 +4,8 @@
 #include "behaviour/Views.h"
 #include "ui/Windows.h"
 
+class QWidget;
+
 namespace kadenzo {
 
 class PresetForm;
@@ -56,18 +58,26 @@ private:
 
 class QtPresetView : public PresetView {
 public:
-    // `form` picks the window (Form6 or Form7) out of the windows once it is made.
-    QtPresetView(const Windows& w, PresetForm* (*form)(const Windows&)) : w_(w), form_(form) {}
+    // `form` picks the window (Form6 or Form7) out of the windows once it is made, and
+    // `button` the main window's button that opens it; the window opens under that
+    // button, ending at its right edge (`opensLeft`) or starting at its left.
+    QtPresetView(const Windows& w, PresetForm* (*form)(const Windows&),
+                 QWidget* (*button)(const Windows&), bool opensLeft)
+        : w_(w), form_(form), button_(button), opensLeft_(opensLeft) {}
 
     std::string entry() const override;
     void setEntry(std::string_view text) override;
     void clearEntry() override;
     void setSendEnabled(bool on) override;
+    void showLimit(std::string_view text) override;
+    void showLastSent(std::string_view text) override;
     void showWindow() override;
 
 private:
     const Windows& w_;
     PresetForm* (*form_)(const Windows&);
+    QWidget* (*button_)(const Windows&);
+    bool opensLeft_;
 };
 
 class QtCommsView : public CommsView {

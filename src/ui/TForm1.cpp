@@ -7,13 +7,16 @@
 #include <QCloseEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStatusBar>
+#include <QToolButton>
 
 namespace kadenzo {
 namespace {
@@ -47,6 +50,27 @@ QLabel* readout(QWidget* parent, const char* text, int l, int t) {
     return p;
 }
 
+// A check box or radio button whose caption is its own text, so that a click on the
+// caption works it; the box stands where it stood, the caption as before beside it.
+template <class Box>
+Box* choice(QWidget* parent, QStyle* style, const char* text, int l, int t, int w) {
+    auto* box = place(new Box(text, parent), l, t, w, 17);
+    box->setStyle(style);
+    return box;
+}
+
+// Keeps a caption as close to its box as the separate caption stood (3 pixels), so that
+// it fits before the fields to its right.
+class CloseCaptions : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int pixelMetric(PixelMetric m, const QStyleOption* o, const QWidget* w) const override {
+        if (m == PM_CheckBoxLabelSpacing || m == PM_RadioButtonLabelSpacing)
+            return 3;
+        return QProxyStyle::pixelMetric(m, o, w);
+    }
+};
+
 } // namespace
 
 QString TForm1::readoutFamily() {
@@ -76,15 +100,10 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     lim_led = place(new Shape(c), 376, 32, 17, 17);
     lim_led->setPenWidth(2);
     Label1 = label(c, "Step", 0, 216, 33, 16, 13);
-    Label2 = label(c, "Auto DC ON", 400, 90, 70, 13);
     Label3 = label(c, "ms", 216, 120, 21, 24, 13);
     Image1 = place(new QLabel(c), 392, 0, 65, 25);
     Image1->setPixmap(kadenzoLogo());
     Image1->setScaledContents(true);
-    Label4 = label(c, "Auto DC OFF", 400, 106, 75, 13);
-    Label5 = label(c, "Manual", 120, 98, 42, 13);
-    Label6 = label(c, "Auto", 120, 122, 27, 13);
-    Label7 = label(c, "Loop", 120, 160, 29, 13);
     Panel1 = readout(c, " . . . ", 24, 16);
     Panel2 = readout(c, ". . .", 200, 16);
     Panel4 = label(c, "I LIM", 400, 28, 41, 25);
@@ -107,7 +126,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
         u->setEnabled(false);
     }
 
-    Button2 = button(c, "ON/OFF", 400, 56, 57, 25);
+    auto* captions = new CloseCaptions();
+    captions->setParent(this);
+    Button2 = button(c, "O&N/OFF", 400, 56, 57, 25);
     ProgressBar1 = place(new QProgressBar(c), 48, 184, 377, 17);
     ProgressBar1->setRange(0, 100);
     ProgressBar1->setValue(0);
@@ -124,11 +145,11 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
         b->setFont(pixelFont(24, true));
         b->setEnabled(false);
     }
-    Button5 = button(c, "Stop", 16, 136, 57, 25);
+    Button5 = button(c, "Sto&p", 16, 136, 57, 25);
     Button5->setEnabled(false);
     Button6 = button(c, "Manual Step", 272, 0, 81, 33);
     Button6->hide();
-    CheckBox3 = place(new QCheckBox(c), 378, 88, 17, 17);
+    CheckBox3 = choice<QCheckBox>(c, captions, "Auto &DC ON", 378, 88, 92);
     Button7 = button(c, "Auto Step", 184, 0, 81, 33);
     Button7->hide();
     Edit7 = place(new QLineEdit("100", c), 152, 120, 49, 21);
@@ -138,46 +159,104 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     UpDown3->setRange(100, 30000);
     UpDown3->setPosition(100);
     UpDown3->setEnabled(false);
-    CheckBox4 = place(new QCheckBox(c), 378, 104, 17, 17);
-    RadioButton1 = place(new QRadioButton(c), 104, 96, 17, 17);
+    CheckBox4 = choice<QCheckBox>(c, captions, "Auto DC &OFF", 378, 104, 97);
+    RadioButton1 = choice<QRadioButton>(c, captions, "&Manual", 104, 96, 58);
     RadioButton1->setChecked(true);
-    RadioButton2 = place(new QRadioButton(c), 104, 120, 17, 17);
-    Button8 = button(c, "Start", 16, 96, 57, 25);
+    RadioButton2 = choice<QRadioButton>(c, captions, "A&uto", 104, 120, 43);
+    Button8 = button(c, "S&tart", 16, 96, 57, 25);
     Edit8 = place(new QLineEdit("1", c), 152, 160, 49, 21);
     UpDown4 = place(new UpDown(c), 201, 160, 16, 21);
     UpDown4->setBuddy(Edit8);
     UpDown4->setRange(1, 32767);
     UpDown4->setPosition(1);
-    CheckBox5 = place(new QCheckBox(c), 104, 160, 17, 17);
+    CheckBox5 = choice<QCheckBox>(c, captions, "&Loop", 104, 160, 45);
     Edit9 = place(new QLineEdit(c), 72, 214, 361, 21);
     Edit9->setReadOnly(true);
-    Button9 = button(c, "I Set", 328, 152, 49, 25);
-    Button1 = button(c, "V Set", 264, 152, 49, 25);
+    Button9 = button(c, "I S&et", 328, 152, 49, 25);
+    Button1 = button(c, "&V Set", 264, 152, 49, 25);
 
     QMenuBar* mb = menuBar();
     mb->setFont(pixelFont(11, false));
-    File1 = mb->addMenu("File");
-    New1 = File1->addAction("New");
-    Load1 = File1->addAction("Load");
-    Import1 = File1->addAction("Import csv");
-    Save1 = File1->addAction("Save");
-    Quit1 = File1->addAction("Quit");
-    Sequence1 = mb->addMenu("Sequence");
-    Editor1 = Sequence1->addAction("Show Editor");
-    instrument1 = mb->addMenu("Instrument");
-    KM417R1 = instrument1->addAction("KM 417R");
-    Vd826R1 = instrument1->addAction("VD 826R");
-    Zn826R1 = instrument1->addAction("ZN 826R");
+    File1 = mb->addMenu("&File");
+    New1 = File1->addAction("&New");
+    Load1 = File1->addAction("&Load");
+    Import1 = File1->addAction("&Import csv");
+    Save1 = File1->addAction("&Save");
+    Quit1 = File1->addAction("&Quit");
+    New1->setShortcut(QKeySequence::New);
+    Load1->setShortcut(QKeySequence::Open);
+    Save1->setShortcut(QKeySequence::Save);
+    Quit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q)); // not every desktop binds one
+    Sequence1 = mb->addMenu("&Sequence");
+    Editor1 = Sequence1->addAction("Show &Editor");
+    instrument1 = mb->addMenu("&Instrument");
+    KM417R1 = instrument1->addAction("&KM 417R");
+    Vd826R1 = instrument1->addAction("&VD 826R");
+    Zn826R1 = instrument1->addAction("&ZN 826R");
     for (QAction* a : {KM417R1, Vd826R1, Zn826R1})
         a->setCheckable(true);
     KM417R1->setChecked(true);
     Zn826R1->setVisible(false);
-    Comms1 = mb->addMenu("Comms");
-    Configure1 = Comms1->addAction("Configure");
-    About1 = mb->addMenu("About");
-    About2 = About1->addAction("About");
+    Comms1 = mb->addMenu("&Comms");
+    Configure1 = Comms1->addAction("&Configure");
+    About1 = mb->addMenu("&About");
+    About2 = About1->addAction("&About");
 
     setFixedSize(477, 277 + mb->sizeHint().height());
+    openMenuBarOnF10(this);
+    nameForAccessibility();
+    orderTabs();
+}
+
+void TForm1::nameForAccessibility() {
+    on_led->setLampName("Output lamp");
+    lim_led->setLampName("Current limit lamp");
+    Panel1->setAccessibleDescription("Voltage reading");
+    Panel2->setAccessibleDescription("Current reading");
+    Image1->setAccessibleName("Kadenzo");
+    UpDown1->setName("Trim voltage");
+    UpDown2->setName("Trim current limit");
+    UpDown3->setName("Step time");
+    UpDown4->setName("Passes");
+    Edit1->setAccessibleName("Voltage trim position");
+    Edit2->setAccessibleName("Current limit trim position");
+    Edit4->setAccessibleName("Step");
+    Edit7->setAccessibleName("Step time, ms");
+    Edit8->setAccessibleName("Passes");
+    Edit9->setAccessibleName("Step comment");
+    Button3->setAccessibleName("Next step");
+    Button4->setAccessibleName("Previous step");
+    ProgressBar1->setAccessibleName("Sequence progress");
+    StatusBar1->setAccessibleName("Status");
+}
+
+void TForm1::orderTabs() {
+    // Row by row, left to right, as the controls stand in the window.
+    const QList<QWidget*> order = {RadioButton1,
+                                   Button8,
+                                   RadioButton2,
+                                   Edit7,
+                                   UpDown3->upButton(),
+                                   UpDown3->downButton(),
+                                   Button5,
+                                   Button1,
+                                   Button9,
+                                   CheckBox5,
+                                   Edit8,
+                                   UpDown4->upButton(),
+                                   UpDown4->downButton(),
+                                   Button4,
+                                   Button3,
+                                   Edit9,
+                                   UpDown1->upButton(),
+                                   UpDown1->downButton(),
+                                   UpDown2->upButton(),
+                                   UpDown2->downButton(),
+                                   Button2,
+                                   CheckBox3,
+                                   CheckBox4};
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void TForm1::setUpReadouts() {

@@ -26,12 +26,7 @@ public:
     Shape* lim_led;
     // Captions.
     QLabel* Label1; // "Step"
-    QLabel* Label2; // "Auto DC ON"
     QLabel* Label3; // "ms"
-    QLabel* Label4; // "Auto DC OFF"
-    QLabel* Label5; // "Manual"
-    QLabel* Label6; // "Auto"
-    QLabel* Label7; // "Loop"
     QLabel* Image1;
     QLabel* Panel4; // "I LIM"
     // Readouts.
@@ -60,12 +55,13 @@ public:
     UpDown* UpDown3;
     QLineEdit* Edit8; // passes
     UpDown* UpDown4;
-    QLineEdit* Edit9;           // comment of the running step
+    QLineEdit* Edit9; // comment of the running step
+    // The captions of these are their own texts, so a click on a caption works its box.
     QCheckBox* CheckBox3;       // "Auto DC ON"
     QCheckBox* CheckBox4;       // "Auto DC OFF"
     QCheckBox* CheckBox5;       // "Loop"
-    QRadioButton* RadioButton1; // Manual
-    QRadioButton* RadioButton2; // Auto
+    QRadioButton* RadioButton1; // "Manual"
+    QRadioButton* RadioButton2; // "Auto"
     // Menu.
     QMenu* File1;
     QAction* New1;
@@ -100,6 +96,10 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+
+private:
+    void nameForAccessibility();
+    void orderTabs();
 };
 
 // Colour of a lit lamp (red, colour value 255).

@@ -1,21 +1,62 @@
 #include "ui/Widgets.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QPainter>
+#include <QShortcut>
 #include <QToolButton>
 
 #include <algorithm>
 
 namespace kadenzo {
 
-Shape::Shape(QWidget* parent) : QWidget(parent) {}
+namespace {
+// Lamps report themselves as indicators and spin-button pairs as groups, not as the
+// plain client area every other widget is.
+QAccessibleInterface* accessibleWidgets(const QString& className, QObject* object) {
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    auto* w = static_cast<QWidget*>(object);
+    if (className == QLatin1String("kadenzo::Shape"))
+        return new QAccessibleWidget(w, QAccessible::Indicator);
+    if (className == QLatin1String("kadenzo::UpDown"))
+        return new QAccessibleWidget(w, QAccessible::Grouping);
+    return nullptr;
+}
+
+void installAccessibleWidgets() {
+    static const bool installed = [] {
+        QAccessible::installFactory(accessibleWidgets);
+        return true;
+    }();
+    (void)installed;
+}
+} // namespace
+
+Shape::Shape(QWidget* parent) : QWidget(parent) {
+    installAccessibleWidgets();
+}
 
 void Shape::setBrushColor(QColor c) {
     if (brush_ != c) {
         brush_ = c;
+        nameState();
         update();
     }
+}
+
+void Shape::setLampName(const QString& name) {
+    lampName_ = name;
+    nameState();
+}
+
+void Shape::nameState() {
+    if (!lampName_.isEmpty())
+        setAccessibleName(lampName_ + (brush_ == QColor(Qt::black) ? ", off" : ", on"));
 }
 
 void Shape::setPenWidth(int w) {
@@ -40,6 +81,13 @@ UpDown::UpDown(QWidget* parent)
     down_->setAutoRepeat(true);
     connect(up_, &QToolButton::clicked, this, &UpDown::stepUp);
     connect(down_, &QToolButton::clicked, this, &UpDown::stepDown);
+    installAccessibleWidgets();
+}
+
+void UpDown::setName(const QString& name) {
+    setAccessibleName(name);
+    up_->setAccessibleName(name + " up");
+    down_->setAccessibleName(name + " down");
 }
 
 void UpDown::setRange(int min, int max) {
@@ -106,6 +154,16 @@ private:
     std::function<void(char16_t&)> filter_;
 };
 } // namespace
+
+void openMenuBarOnF10(QMainWindow* window) {
+    auto* f10 = new QShortcut(QKeySequence(Qt::Key_F10), window);
+    QObject::connect(f10, &QShortcut::activated, window, [window] {
+        QMenuBar* bar = window->menuBar();
+        const QList<QAction*> menus = bar->actions();
+        if (!menus.isEmpty())
+            bar->setActiveAction(menus.first());
+    });
+}
 
 void installKeyPress(QWidget* w, std::function<void(char16_t& key)> filter) {
     w->installEventFilter(new KeyPressFilter(w, std::move(filter)));

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QMainWindow;
 class QToolButton;
 
 namespace kadenzo {
@@ -25,11 +26,16 @@ public:
     void setBrushColor(QColor c);
     QColor brushColor() const { return brush_; }
     void setPenWidth(int w);
+    // The lamp's accessible name is this name and its state: "Output lamp, on" while the
+    // fill is any colour but black, else "Output lamp, off".
+    void setLampName(const QString& name);
 
 protected:
     void paintEvent(QPaintEvent*) override;
 
 private:
+    void nameState();
+    QString lampName_;
     QColor brush_ = Qt::black;
     int penWidth_ = 1;
 };
@@ -41,6 +47,8 @@ class UpDown : public QWidget {
     Q_OBJECT
 public:
     explicit UpDown(QWidget* parent = nullptr);
+    // Names the pair and its arrows ("Step time", "Step time up", "Step time down").
+    void setName(const QString& name);
     void setBuddy(QLineEdit* buddy) { buddy_ = buddy; }
     QLineEdit* buddy() const { return buddy_; }
     void setRange(int min, int max);
@@ -67,6 +75,9 @@ private:
     QToolButton* down_;
     int min_ = 0, max_ = 100, position_ = 0;
 };
+
+// F10 opens the window's first menu, as on most desktops (Qt binds no key to it).
+void openMenuBarOnF10(QMainWindow* window);
 
 // Calls `filter` for every character typed into `w` (Backspace 8, Enter 13, Escape 27,
 // otherwise the character's code). The filter may set the key to 0 to discard it.

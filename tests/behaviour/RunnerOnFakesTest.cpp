@@ -220,13 +220,17 @@ TEST_F(PanelOnFakes, PresetEntryGoesOutAsTypedOrIsRefusedAboveTheLimit) {
     panel.Form6Button1Click();
     EXPECT_EQ(sent(), "v 12.5\r");
     EXPECT_EQ(presetVolts.text, "");
+    EXPECT_EQ(presetVolts.lastSent, "12.5");
+    EXPECT_EQ(presetVolts.limit, "30.80");
     EXPECT_EQ(c.st.voltsText, "12.5");
 
     presetAmps.text = "3";
     panel.Form7Button1Click();
     EXPECT_EQ(sent(), "");
     EXPECT_EQ(prompts.shown,
-              (std::vector<std::string>{"beep", std::string("error:") + kTextValueExceeds}));
+              (std::vector<std::string>{"beep", "error:" + valueExceedsText(2.06f, "A")}));
+    EXPECT_EQ(presetAmps.limit, "2.06");
+    EXPECT_EQ(presetAmps.lastSent, "");
     EXPECT_EQ(presetAmps.text, "3") << "the refused entry stays for correction";
 }
 
@@ -248,6 +252,7 @@ TEST_F(PanelOnFakes, OutputSwitchAndPresetWindowsWhileSuspended) {
     EXPECT_EQ(sent(), "OFF\r");
     panel.Button1Click();
     EXPECT_EQ(presetVolts.shown, 1);
+    EXPECT_EQ(presetVolts.limit, "30.80") << "the window says the model's limit";
     c.st.commsSuspended = 1;
     panel.Button9Click();
     panel.Button2Click();
@@ -309,7 +314,7 @@ TEST_F(EditorOnFakes, KeysRowsAndModelsWithoutAGrid) {
     editor.Button1Click(); // Add: the cell is checked first and refused
     EXPECT_EQ(editorView.editorsClosed, 1);
     EXPECT_EQ(prompts.shown,
-              (std::vector<std::string>{"beep", std::string("error:") + kTextValueExceeds}));
+              (std::vector<std::string>{"beep", "error:" + valueExceedsText(30.8f, "V")}));
     EXPECT_EQ(c.table.stepCount(), 1);
     EXPECT_EQ(c.table.cell(VoltsColumn, 1), "0.00");
 

@@ -153,7 +153,9 @@ TEST_F(FrontPanelTest, PresetsAreSentAsTypedUpToTheModelsLimit) {
         } else {
             EXPECT_EQ(sent(), "");
             EXPECT_EQ(prompts.shown,
-                      (std::vector<std::string>{"beep", "error:Value Exceeds Maximum Setting"}));
+                      (std::vector<std::string>{
+                          "beep", c.volts ? "error:Value Exceeds Maximum Setting (30.80 V)"
+                                          : "error:Value Exceeds Maximum Setting (2.06 A)"}));
             EXPECT_EQ(entry->text(), c.entry) << "the entry keeps what was typed";
         }
     }
@@ -192,14 +194,13 @@ TEST_F(FrontPanelTest, PresetKeyFilters) {
     QTest::keyClick(voltsEntry(), Qt::Key_Backspace);
     EXPECT_EQ(voltsEntry()->text(), "12345");
 
-    // Enter: kept out of the volts entry, passed on in the amps entry.
+    // Enter passes on in both entries (to the window, which presses "Send").
     QSignalSpy voltsEnter(voltsEntry(), &QLineEdit::returnPressed);
     QSignalSpy ampsEnter(ampsEntry(), &QLineEdit::returnPressed);
     QTest::keyClick(voltsEntry(), Qt::Key_Return);
     QTest::keyClick(ampsEntry(), Qt::Key_Return);
-    EXPECT_EQ(voltsEnter.count(), 0);
+    EXPECT_EQ(voltsEnter.count(), 1);
     EXPECT_EQ(ampsEnter.count(), 1);
-    EXPECT_EQ(sent(), "") << "Enter sends nothing";
 
     for (char16_t key : {char16_t(13), char16_t(27), char16_t(8), u'.', u'7'}) {
         char16_t k = key;
@@ -212,7 +213,78 @@ TEST_F(FrontPanelTest, PresetKeyFilters) {
     EXPECT_EQ(k, 0);
     k = 13;
     panel().Form6Edit1KeyPress(k);
-    EXPECT_EQ(k, 0);
+    EXPECT_EQ(k, 13);
+}
+
+// Enter (either key) in a preset window's entry sends as "Send" does, and only while
+// "Send" is enabled.
+TEST_F(FrontPanelTest, EnterInAPresetWindowSends) {
+    struct Case {
+        bool volts;
+        Qt::Key key;
+        const char* typed;
+        const char* sent;
+    } cases[] = {
+        {true, Qt::Key_Return, "12", "v 12\r"},
+        {true, Qt::Key_Enter, "5.5", "v 5.5\r"},
+        {false, Qt::Key_Return, "1.5", "i 1.5\r"},
+        {false, Qt::Key_Enter, "0.25", "i 0.25\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        c.volts ? panel().Button1Click() : panel().Button9Click();
+        QLineEdit* entry = c.volts ? voltsEntry() : ampsEntry();
+        QTest::keyClicks(entry, c.typed);
+        QTest::keyClick(entry, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_EQ(sent(), bytes(c.sent));
+        EXPECT_EQ(entry->text(), "");
+    }
+
+    // While an automatic run has "Send" disabled, Enter sends nothing either.
+    steps(2);
+    chooseAuto();
+    runner().Button8Click();
+    sent();
+    QTest::keyClicks(voltsEntry(), "3");
+    QTest::keyClick(voltsEntry(), Qt::Key_Return);
+    EXPECT_EQ(sent(), "");
+    runner().Button5Click();
+}
+
+// Each window says what it sets, its unit, the selected model's limit and the last value
+// it sent, and opens under its own button: volts to the left, amps to the right.
+TEST_F(FrontPanelTest, PresetWindowsSayWhatTheySetAndOpenBesideTheirButtons) {
+    f()->show();
+    panel().Button1Click();
+    panel().Button9Click();
+    PresetForm* volts = win().Form6;
+    PresetForm* amps = win().Form7;
+    EXPECT_EQ(volts->Quantity->text().remove('&'), "Voltage");
+    EXPECT_EQ(volts->Unit->text(), "V");
+    EXPECT_EQ(volts->Limit->text(), "Limit: 30.80 V");
+    EXPECT_EQ(volts->LastSent->text(), "Last sent: none");
+    EXPECT_EQ(amps->Quantity->text().remove('&'), "Current limit");
+    EXPECT_EQ(amps->Unit->text(), "A");
+    EXPECT_EQ(amps->Limit->text(), "Limit: 2.06 A");
+
+    voltsEntry()->setText("12");
+    volts->Button1->click();
+    EXPECT_EQ(volts->LastSent->text(), "Last sent: 12 V");
+    ampsEntry()->setText("40");
+    amps->Button1->click(); // refused: nothing sent
+    EXPECT_EQ(amps->LastSent->text(), "Last sent: none");
+
+    const QRect vSet(f()->Button1->mapToGlobal(QPoint(0, 0)), f()->Button1->size());
+    const QRect iSet(f()->Button9->mapToGlobal(QPoint(0, 0)), f()->Button9->size());
+    EXPECT_GT(volts->y(), vSet.bottom()) << "under its button";
+    EXPECT_EQ(volts->x() + volts->width(), vSet.right() + 1) << "ending at its right edge";
+    EXPECT_EQ(amps->x(), iSet.left()) << "starting at its left edge";
+    EXPECT_FALSE(volts->frameGeometry().intersects(amps->frameGeometry())) << "side by side";
+
+    // Another model's limit shows at the next opening.
+    restartWith("2,1,0");
+    panel().Button1Click();
+    EXPECT_EQ(win().Form6->Limit->text(), "Limit: 35.40 V");
 }
 
 TEST_F(FrontPanelTest, PastedEntriesAreCutAndKeptToNumbers) {

@@ -389,7 +389,7 @@ TEST_F(AutoRun, ATickDueWhileAMessageBoxIsOpenComesAfterTheTick) {
     int boxes = 0;
     table().onCurrentCellChanging = [&](CellPos from, CellPos to) {
         leave(from, to);
-        if (prompts.count(std::string("error:") + kTextValueExceeds) > boxes) {
+        if (prompts.count(std::string("error:") + kTextValueExceeds + " (30.80 V)") > boxes) {
             ++boxes;
             runner().Timer2Timer();
         }

@@ -74,11 +74,14 @@ public:
     std::string text;
     bool sendEnabled = true;
     int shown = 0;
+    std::string limit, lastSent;
 
     std::string entry() const override { return text; }
     void setEntry(std::string_view t) override { text = t; }
     void clearEntry() override { text.clear(); }
     void setSendEnabled(bool on) override { sendEnabled = on; }
+    void showLimit(std::string_view t) override { limit = t; }
+    void showLastSent(std::string_view t) override { lastSent = t; }
     void showWindow() override { ++shown; }
 };
 

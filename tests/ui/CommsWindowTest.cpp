@@ -169,12 +169,12 @@ TEST_F(CommsWindowTest, SuspendAndResumeToggleTheFlagAndCaptions) {
     startWith("1,1,1", {1});
     w()->Button2->click();
     EXPECT_EQ(st().commsSuspended, 1);
-    EXPECT_EQ(w()->Button2->text(), "Resume");
+    EXPECT_EQ(w()->Button2->text().remove('&'), "Resume");
     EXPECT_EQ(w()->windowTitle(), "Communication Suspended");
     EXPECT_TRUE(serial.open) << "suspending keeps the port";
     w()->Button2->click();
     EXPECT_EQ(st().commsSuspended, 0);
-    EXPECT_EQ(w()->Button2->text(), "Suspend");
+    EXPECT_EQ(w()->Button2->text().remove('&'), "Suspend");
     EXPECT_EQ(w()->windowTitle(), "Communication Configuration");
 }
 

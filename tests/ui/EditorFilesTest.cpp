@@ -60,7 +60,8 @@ TEST_F(EditorFiles, ACancelledDialogOrARejectedCellWritesNothing) {
     prompts.files = {path("never.seq")};
     EXPECT_EQ(ed().SaveSequence(), SequenceEditor::SaveResult::NotSaved);
     EXPECT_EQ(prompts.shown,
-              (std::vector<std::string>{"beep", std::string("error:") + kTextValueExceeds}));
+              (std::vector<std::string>{"beep",
+                                        std::string("error:") + kTextValueExceeds + " (30.80 V)"}));
     EXPECT_EQ(cell(VoltsColumn, 1), "0.00");
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path("never.seq"))));
     EXPECT_EQ(ed().unsavedChanges, 1);

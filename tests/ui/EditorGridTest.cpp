@@ -12,7 +12,7 @@ namespace {
 
 using EditorGrid = EditorFixture;
 
-const std::string kExceeds = std::string("error:") + kTextValueExceeds;
+const std::string kExceeds = std::string("error:") + kTextValueExceeds + " (30.80 V)";
 
 TEST_F(EditorGrid, CreatedWithOneDefaultStepUnderAFixedHeader) {
     EXPECT_EQ(form()->windowTitle(), "Sequence Editor");
@@ -316,7 +316,12 @@ TEST_F(EditorGrid, EnterValidatesAgainstTheLimits) {
         EXPECT_EQ(cell(c.col, 1), c.result);
         EXPECT_EQ(ed().cellRejected, c.rejected ? 1 : 0);
         if (c.rejected) {
-            EXPECT_EQ(prompts.shown, (std::vector<std::string>{"beep", kExceeds}));
+            // The box names the limit the value broke.
+            const bool volts = c.col == VoltsColumn;
+            EXPECT_EQ(prompts.shown,
+                      (std::vector<std::string>{
+                          "beep", "error:" + valueExceedsText(volts ? m->maxVolts : m->maxAmps,
+                                                              volts ? "V" : "A")}));
         } else {
             EXPECT_TRUE(prompts.shown.empty());
         }

@@ -1,0 +1,24 @@
+# The Debian package: `cpack -G DEB` in a build folder (scripts/package does it from the
+# release build). The run-time libraries come from dpkg-shlibdeps; the readout face and
+# the X11 platform it starts on are named here.
+set(CPACK_PACKAGE_NAME kadenzo)
+set(CPACK_PACKAGE_VENDOR "Kadenzo")
+set(CPACK_PACKAGE_CONTACT "Kadenzo developers <kadenzo@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Kadenzo drives a programmable bench DC power supply over a serial port and plays\n"
+    "voltage and current-limit sequences on it: a table of steps (volts, current limit,\n"
+    "comment) run automatically or by hand, with two red seven-segment readouts.\n"
+    "Includes kadenzo-psu-sim, a simulated supply for trying it without one.")
+string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_GENERATOR DEB)
+
+set(CPACK_DEBIAN_PACKAGE_SECTION electronics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dseg")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2")
+include(CPack)
