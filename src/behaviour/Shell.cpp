@@ -33,6 +33,8 @@ void Shell::FormCreate() {
 
     // The configuration file.
     const bool read = readConfig(st, c.prompts);
+    if (overrideConfig)
+        overrideConfig(st);
     if (!read)
         v.setStatus(kConfigUnreadableStatus);
 

@@ -2,6 +2,8 @@
 // Start-up, shutdown and the main window's menu commands that only hand over.
 #include "behaviour/Context.h"
 
+#include <functional>
+
 namespace kadenzo {
 
 class Shell {
@@ -18,6 +20,10 @@ public:
 
     // The model limits after the "Instrument" menu checks (one of the three is checked).
     void setLimitsFromCheckedModel();
+
+    // Changes to the settings read from config.INI, made before the port is opened (the
+    // command-line runner's options). Unset in the windows' program.
+    std::function<void(MainState&)> overrideConfig;
 
 private:
     Context& c;

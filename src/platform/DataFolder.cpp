@@ -1,6 +1,7 @@
 #include "platform/DataFolder.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace kadenzo {
 namespace {
@@ -10,7 +11,16 @@ std::optional<std::string> env(const char* name) {
         return std::nullopt;
     return std::string(v);
 }
+
+std::optional<std::string>& chosenFolder() {
+    static std::optional<std::string> folder;
+    return folder;
+}
 } // namespace
+
+void setDataFolder(std::optional<std::string> folder) {
+    chosenFolder() = std::move(folder);
+}
 
 char pathSeparator() {
 #ifdef _WIN32
@@ -21,6 +31,8 @@ char pathSeparator() {
 }
 
 std::optional<std::string> dataFolder() {
+    if (chosenFolder())
+        return chosenFolder();
     const std::string sep(1, pathSeparator());
     if (auto appData = env("APPDATA"))
         return *appData + sep + "Kadenzo";

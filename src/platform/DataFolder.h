@@ -10,6 +10,10 @@ namespace kadenzo {
 // Linux, ~/Library/Preferences on macOS). Nothing when neither can be found.
 std::optional<std::string> dataFolder();
 
+// A folder that replaces the one above for the rest of the process (a command-line
+// program's data folder option); nothing goes back to the per-user folder.
+void setDataFolder(std::optional<std::string> folder);
+
 // The platform's path separator.
 char pathSeparator();
 

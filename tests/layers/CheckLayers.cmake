@@ -20,9 +20,12 @@ set(allow_ui ui behaviour protocol sequence)
 set(qt_ui any)
 set(allow_app app ui behaviour protocol serial platform sequence)
 set(qt_app any)
+# The command-line runner: the behaviour on views of its own, beside the windows, never seeing them.
+set(allow_cli cli behaviour protocol serial platform sequence)
+set(qt_cli core)
 
 if(NOT LAYERS)
-  set(LAYERS sequence protocol platform serial behaviour ui app)
+  set(LAYERS sequence protocol platform serial behaviour ui app cli)
 endif()
 
 set(faults "")

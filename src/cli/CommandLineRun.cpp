@@ -1,0 +1,299 @@
+#include "cli/CommandLineRun.h"
+
+#include "platform/DataFolder.h"
+#include "platform/RegularFile.h"
+#include "sequence/StepCheck.h"
+#include "sequence/SupplyModels.h"
+#include "serial/TCWSerial.h"
+#include "cli/Progress.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <vector>
+
+namespace kadenzo {
+namespace {
+
+constexpr int kDefaultStepMs = 100;
+
+bool isCsvName(const std::string& name) {
+    if (name.size() < 4)
+        return false;
+    std::string tail = name.substr(name.size() - 4);
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    return tail == ".csv";
+}
+
+std::string modelName(int model) {
+    const SupplyModel* m = findSupplyModel(model);
+    return m ? "model " + std::to_string(model) + " \"" + m->caption + "\""
+             : "model " + std::to_string(model);
+}
+
+} // namespace
+
+CommandLineRun::CommandLineRun(const RunArguments& args, TCWSerial& serial, std::FILE* err,
+                               bool terminal)
+    : args_(args), err_(err), terminal_(terminal),
+      c(serial, prompts_, {main_, editorView_, commsView_, presetVolts_, presetAmps_}) {
+    c.shell = &shell_;
+    c.link = &link_;
+    c.runner = &runner_;
+    c.panel = &panel_;
+    c.editor = &editor_;
+    c.comms = &comms_;
+    redraw_.setInterval(1000);
+    QObject::connect(&redraw_, &QTimer::timeout, [this] { drawStatusLine(); });
+}
+
+CommandLineRun::~CommandLineRun() {
+    redraw_.stop();
+    c.Timer1.setEnabled(false);
+    c.Timer2.setEnabled(false);
+    c.Timer3.setEnabled(false);
+    // The port is released; the serial control outlives us, its events must not reach us.
+    c.CWSerial1.PortReset();
+    c.CWSerial1.OnError = nullptr;
+}
+
+void CommandLineRun::say(const std::string& text) {
+    clearStatusLine();
+    std::fprintf(err_, "kadenzo-run: %s\n", text.c_str());
+    std::fflush(err_);
+}
+
+void CommandLineRun::note(const std::string& text) {
+    if (!args_.quiet)
+        say(text);
+}
+
+void CommandLineRun::selectModel(int model) {
+    c.st.selectedModel = model;
+    const ModelTicks ticks{model == 1, model == 2, model == 3};
+    main_.setModelTicks(ticks);
+    editorView_.setModelTicks(ticks);
+    shell_.setLimitsFromCheckedModel();
+}
+
+std::optional<int> CommandLineRun::start(const std::function<bool()>& stopAsked) {
+    if (!args_.dataDir.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(args_.dataDir, ec)) {
+            say("data folder '" + args_.dataDir + "' is no folder");
+            return exitcode::BadInput;
+        }
+        setDataFolder(args_.dataDir);
+    }
+
+    // As the windows' program starts: the link and the runner wired, then the main
+    // window's start-up (config.INI, the port), then the editor's.
+    link_.wire();
+    runner_.wire();
+    auto linkError = c.CWSerial1.OnError;
+    c.CWSerial1.OnError = [this, linkError](TCWSerial& s, int32_t code, const std::string& m) {
+        if (openingPort_ && code != serr::Timeout)
+            portError_ = m;
+        if (linkError)
+            linkError(s, code, m);
+    };
+    shell_.overrideConfig = [this](MainState& st) {
+        if (args_.port)
+            st.comPort = *args_.port;
+        if (args_.model)
+            st.selectedModel = *args_.model;
+    };
+    openingPort_ = true;
+    shell_.FormCreate();
+    openingPort_ = false;
+    // No idle poll: the run starts at once, and nobody looks at the readouts.
+    c.Timer3.setEnabled(false);
+    for (const std::string& m : prompts_.messages)
+        note(m); // config.INI missing and made anew
+    prompts_.messages.clear();
+    if (c.st.comPort == 0 || !portError_.empty()) {
+        say(portError_.empty() ? "no serial port: config.INI names none (give one with --port N)"
+                               : portError_);
+        return exitcode::NoPort;
+    }
+    if (args_.model)
+        selectModel(*args_.model);
+    editor_.wire();
+    editor_.FormCreate();
+
+    if (const std::optional<int> bad = load())
+        return bad;
+
+    // The run settings of the main window.
+    main_.autoOn = args_.dcOn;
+    main_.autoOff = args_.dcOff;
+    main_.stepTime = std::to_string(args_.stepMs.value_or(kDefaultStepMs));
+    if (args_.passes) {
+        main_.loop = true;
+        main_.passes = std::to_string(*args_.passes);
+    }
+    c.events.runStarted.subscribe([this](const RunStarted& e) {
+        running_ = true;
+        steps_ = e.steps;
+        passes_ = e.steps > 1 ? std::max(e.passes, 1) : 1;
+        firstStepAt_ = std::chrono::steady_clock::now();
+        if (terminal_ && !args_.quiet)
+            redraw_.start();
+    });
+    c.events.stepApplied.subscribe([this](const StepApplied& s) { stepTold(s); });
+    c.events.runEnded.subscribe([this](const RunEnded& e) { runEnded(e); });
+
+    if (stopAsked && stopAsked()) {
+        finish(exitcode::Signalled);
+        return exit_;
+    }
+    // Start, as its button does.
+    runner_.Button8Click();
+    if (exit_)
+        return exit_; // the run ended within its start
+    if (running_)
+        return std::nullopt;
+
+    // The start was refused.
+    if (!prompts_.messages.empty()) {
+        for (const std::string& m : prompts_.messages)
+            say(m);
+        return exitcode::BadInput;
+    }
+    const std::string status = main_.status();
+    if (status == kMismatchStatus) {
+        say(status + ": the supply is " +
+            (c.st.connectedModel ? modelName(c.st.connectedModel) : "of no known model") +
+            ", the sequence is for " + modelName(c.st.selectedModel));
+        return exitcode::WrongModel;
+    }
+    if (status == kNoPsuStatus || status == kNoCommsStatus) {
+        say(std::string(kNoPsuStatus) + ": no reply to the identification");
+        return exitcode::LinkLost;
+    }
+    say(status.empty() ? std::string("the run did not start") : status);
+    return exitcode::BadInput;
+}
+
+std::optional<int> CommandLineRun::load() {
+    const std::string& name = args_.file;
+    const bool csv = isCsvName(name);
+    prompts_.messages.clear();
+    prompts_.fileToOpen = name;
+    if (csv)
+        editor_.ImportCsv();
+    else
+        editor_.LoadSequence();
+    // The steps a model does not allow are named when the run starts, against the model in
+    // force then (--model may change it).
+    std::vector<std::string> problems;
+    const std::string stepsBeyond = HeadlessPrompts::oneLine(loadedStepsText(
+        name, unsendableSteps(c.table, c.st.maxVolts, c.st.maxAmps), c.st.maxVolts,
+        c.st.maxAmps));
+    for (const std::string& m : prompts_.messages)
+        if (csv || m != stepsBeyond)
+            problems.push_back(m);
+    prompts_.messages.clear();
+    if (!problems.empty()) {
+        // A file cut short is refused too: nobody is there to decide whether to play it.
+        for (const std::string& m : problems)
+            say(m);
+        return exitcode::BadInput;
+    }
+    const bool loaded = csv ? prompts_.importAccepted : editorView_.loaded;
+    if (!loaded) {
+        const FileBytes f = readRegularFile(name, 1);
+        say("Cannot load file " + name + ": " +
+            (f.ok ? std::string("not loaded") : f.error.empty() ? "cannot be read" : f.error));
+        return exitcode::BadInput;
+    }
+    if (args_.model)
+        selectModel(*args_.model); // over the model the .seq file names
+    return std::nullopt;
+}
+
+void CommandLineRun::stepTold(const StepApplied& s) {
+    // The last step of a pass goes out twice: it is told once.
+    if (s.step == step_ && s.pass == pass_)
+        return;
+    step_ = s.step;
+    pass_ = s.pass;
+    if (args_.quiet)
+        return;
+    if (terminal_) {
+        drawStatusLine();
+        return;
+    }
+    std::fprintf(err_, "%s\n",
+                 stepLine(s.step, steps_, s.pass, passes_, s.volts, s.amps, s.comment).c_str());
+    std::fflush(err_);
+}
+
+void CommandLineRun::drawStatusLine() {
+    if (!terminal_ || args_.quiet || !running_ || exit_)
+        return;
+    using namespace std::chrono;
+    const long long elapsed =
+        duration_cast<milliseconds>(steady_clock::now() - firstStepAt_).count();
+    const long long left = runLengthMs(steps_, passes_, runner_.stepTime()) - elapsed;
+    std::fprintf(err_, "\r%s\033[K", statusLine(step_, steps_, pass_, passes_, left).c_str());
+    std::fflush(err_);
+    statusLineShown_ = true;
+}
+
+void CommandLineRun::clearStatusLine() {
+    if (!statusLineShown_)
+        return;
+    std::fputs("\r\033[K", err_);
+    statusLineShown_ = false;
+}
+
+void CommandLineRun::runEnded(const RunEnded& e) {
+    switch (e.how) {
+    case RunEnd::Completed:
+        finish(exitcode::Completed);
+        note(kCompleteStatus);
+        break;
+    case RunEnd::LinkLost:
+        finish(exitcode::LinkLost);
+        say(std::string(kNoCommsStatus) + ": no reply at step " + std::to_string(e.step) +
+            " of pass " + std::to_string(e.pass));
+        break;
+    case RunEnd::Stopped:
+        break; // interrupt() ends the program
+    }
+}
+
+void CommandLineRun::interrupt() {
+    if (exit_)
+        return;
+    const int32_t step = step_, pass = pass_;
+    if (running_) {
+        // Stop sends nothing; "OFF" goes out when it was asked for at the end of the run.
+        runner_.Button5Click();
+        if (args_.dcOff)
+            link_.sendCommand("OFF");
+    }
+    finish(exitcode::Signalled);
+    if (running_)
+        note("Sequence Aborted at step " + std::to_string(step) + " of pass " +
+             std::to_string(pass) + (args_.dcOff ? "; output switched OFF" : ""));
+    else
+        note("stopped before the run started; nothing sent");
+}
+
+void CommandLineRun::finish(int status) {
+    if (exit_)
+        return;
+    exit_ = status;
+    redraw_.stop();
+    // Nothing more goes to the supply: no tick, no poll.
+    c.Timer1.setEnabled(false);
+    c.Timer2.setEnabled(false);
+    c.Timer3.setEnabled(false);
+    clearStatusLine();
+    if (onFinished)
+        onFinished(status);
+}
+
+} // namespace kadenzo

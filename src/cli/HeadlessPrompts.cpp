@@ -1,0 +1,47 @@
+#include "cli/HeadlessPrompts.h"
+
+#include <utility>
+
+namespace kadenzo {
+
+Prompts::Answer HeadlessPrompts::confirm(const std::string& text) {
+    messages.push_back(oneLine(text));
+    return Answer::Cancel;
+}
+
+std::optional<std::string> HeadlessPrompts::openFile(FileDialogSpec& dialog) {
+    std::optional<std::string> name = std::exchange(fileToOpen, std::nullopt);
+    if (name)
+        dialog.fileName = *name;
+    return name;
+}
+
+bool HeadlessPrompts::previewImport(const CsvPreview&) {
+    importAccepted = true;
+    return true;
+}
+
+std::string HeadlessPrompts::oneLine(const std::string& text) {
+    std::string line;
+    bool inBreak = false;
+    for (char ch : text) {
+        if (ch == '\r' || ch == '\n') {
+            inBreak = true;
+            continue;
+        }
+        if (inBreak) {
+            inBreak = false;
+            if (!line.empty()) {
+                // A sentence that already ends keeps its stop; others get a colon.
+                const char last = line.back();
+                line += (last == '.' || last == ':' || last == '?' || last == '!') ? " " : ": ";
+            }
+            if (ch == ' ')
+                continue;
+        }
+        line += ch;
+    }
+    return line;
+}
+
+} // namespace kadenzo

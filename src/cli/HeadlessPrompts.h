@@ -1,0 +1,35 @@
+#pragma once
+// Prompts with nobody to answer them: boxes become messages the command-line runner
+// prints, a file dialog answers with the file named on the command line, a CSV preview
+// imports, and a question is answered Cancel (nothing is changed or written).
+#include "behaviour/Prompts.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace kadenzo {
+
+class HeadlessPrompts : public Prompts {
+public:
+    // The boxes shown so far, each as one line.
+    std::vector<std::string> messages;
+    // The name the next open dialog returns; taken by it.
+    std::optional<std::string> fileToOpen;
+    // A CSV preview was answered Import.
+    bool importAccepted = false;
+
+    void beep() override {}
+    void error(const std::string& text) override { messages.push_back(oneLine(text)); }
+    Answer confirm(const std::string& text) override;
+    void confirmOk(const std::string& text) override { messages.push_back(oneLine(text)); }
+    void exception(const std::string& text) override { messages.push_back(oneLine(text)); }
+    std::optional<std::string> openFile(FileDialogSpec& dialog) override;
+    std::optional<std::string> saveFile(FileDialogSpec&) override { return std::nullopt; }
+    bool previewImport(const CsvPreview&) override;
+
+    // A box's text on one line: its line breaks become ": " (a run of them, one).
+    static std::string oneLine(const std::string& text);
+};
+
+} // namespace kadenzo

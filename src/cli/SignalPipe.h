@@ -1,0 +1,28 @@
+#pragma once
+// SIGINT and SIGTERM as events of the Qt event loop: the handler only writes a byte to a
+// pipe, whose reading end a socket notifier watches.
+#include <QObject>
+#include <QSocketNotifier>
+
+#include <functional>
+#include <memory>
+
+namespace kadenzo {
+
+class SignalPipe {
+public:
+    // Installs the handlers; `onSignal` runs in the event loop, once per signal received.
+    explicit SignalPipe(std::function<void()> onSignal);
+    ~SignalPipe();
+    SignalPipe(const SignalPipe&) = delete;
+    SignalPipe& operator=(const SignalPipe&) = delete;
+
+    // Whether a signal has come (before the event loop could tell it).
+    static bool received();
+
+private:
+    std::unique_ptr<QSocketNotifier> notifier_;
+    std::function<void()> onSignal_;
+};
+
+} // namespace kadenzo

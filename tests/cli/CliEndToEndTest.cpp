@@ -1,0 +1,376 @@
+// kadenzo-run end to end: the program itself against kadenzo-psu-sim, and the windows'
+// program's automatic run against another simulator, compared by what each supply received.
+#include "SimAppFixture.h"
+#include "behaviour/SequenceEditor.h"
+#include "sequence/SeqFile.h"
+#include "sequence/SequenceTable.h"
+#include "ui/TForm1.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace kadenzo;
+using namespace kadenzo::test;
+
+namespace {
+
+// The command lines a supply received, in order, with their times.
+std::vector<TraceLine> commandsOf(const SimProcess& sim) {
+    std::vector<TraceLine> lines;
+    for (const TraceLine& l : readTrace(sim.file("trace.txt")))
+        if (l.text.rfind("> ", 0) != 0 && l.text.rfind("# ", 0) != 0)
+            lines.push_back(l);
+    return lines;
+}
+
+std::vector<std::string> textsOf(const std::vector<TraceLine>& lines) {
+    std::vector<std::string> texts;
+    for (const TraceLine& l : lines)
+        texts.push_back(l.text);
+    return texts;
+}
+
+// How long each step was held: from one step's "v " to the next one's (a pass's last step,
+// sent twice, counts once), the run's last step up to `end` (its "OFF"; 0: left out).
+std::vector<double> holdsOf(const std::vector<TraceLine>& lines, double end) {
+    std::vector<double> starts;
+    std::string last;
+    for (const TraceLine& l : lines) {
+        if (l.text.rfind("v ", 0) == 0) {
+            if (l.text != last || starts.empty())
+                starts.push_back(l.ms);
+            last = l.text;
+        }
+    }
+    std::vector<double> holds;
+    for (size_t i = 1; i < starts.size(); ++i)
+        holds.push_back(starts[i] - starts[i - 1]);
+    if (end > 0 && !starts.empty())
+        holds.push_back(end - starts.back());
+    return holds;
+}
+
+std::vector<StepTexts> numberedSteps(int n) {
+    std::vector<StepTexts> rows;
+    for (int i = 1; i <= n; ++i)
+        rows.push_back({std::to_string(i % 30) + ".00", "0." + std::to_string(i % 10) + "0",
+                        "step " + std::to_string(i)});
+    return rows;
+}
+
+struct CliResult {
+    int exit = -1;
+    std::string err;
+};
+
+class CliEndToEnd : public SimAppFixture {
+protected:
+    // A simulator of its own for kadenzo-run, its data folder holding `config`.
+    std::unique_ptr<SimProcess> cliSim(const std::vector<std::string>& extra = {},
+                                       const std::string& config = "1,1,1") {
+        std::vector<std::string> args = {"--trace", "@/trace.txt"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto s = std::make_unique<SimProcess>(args);
+        EXPECT_TRUE(s->ready()) << s->errors();
+        std::ofstream(dataDir(*s) + "/config.INI", std::ios::binary) << config;
+        return s;
+    }
+    static std::string dataDir(const SimProcess& s) { return s.appData() + "/Kadenzo"; }
+
+    // A .seq file (model 1) of `rows` in `s`'s folder.
+    static std::string seqFile(const SimProcess& s, const std::vector<StepTexts>& rows,
+                               int model = 1) {
+        SequenceTable t;
+        t.replaceSteps(rows);
+        const std::string path = s.file("run.seq");
+        std::ofstream(path, std::ios::binary) << writeSeq(t, model);
+        return path;
+    }
+
+    // Runs kadenzo-run with `args`; `whileRunning` is called every 20 ms until it ends.
+    static CliResult runCli(const std::vector<std::string>& args,
+                            const std::function<void(QProcess&)>& whileRunning = {}) {
+        QProcess p;
+        QStringList list;
+        for (const std::string& a : args)
+            list << QString::fromStdString(a);
+        p.start(KADENZO_RUN, list);
+        EXPECT_TRUE(p.waitForStarted(5000));
+        QElapsedTimer t;
+        t.start();
+        while (!p.waitForFinished(20) && t.elapsed() < 30000)
+            if (whileRunning)
+                whileRunning(p);
+        CliResult r;
+        r.exit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.err = p.readAllStandardError().toStdString();
+        return r;
+    }
+
+    // The windows' program plays `rows` automatically with these settings, to completion.
+    void windowsRun(const std::vector<StepTexts>& rows, int ms, int passes, bool on, bool off) {
+        ctx().editor->table().replaceSteps(rows);
+        f()->RadioButton2->click(); // Auto
+        f()->Edit7->setText(QString::number(ms));
+        f()->CheckBox5->setChecked(passes > 1); // Loop
+        f()->Edit8->setText(QString::number(passes));
+        f()->CheckBox3->setChecked(on);
+        f()->CheckBox4->setChecked(off);
+        f()->Button8->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return status() == "Sequence Complete"; }, 20000))
+            << status();
+        ctx().Timer3.setEnabled(false);
+        ASSERT_TRUE(sim->sync().has_value());
+    }
+};
+
+TEST_F(CliEndToEnd, PlaysExactlyWhatTheWindowsAutomaticRunPlays) {
+    struct Case {
+        const char* name;
+        int steps, ms, passes;
+        bool on, off, csv;
+    } cases[] = {
+        {"three steps, ON and OFF", 3, 100, 1, true, true, false},
+        {"two passes of four, ON only", 4, 150, 2, true, false, false},
+        {"one step, passes ignored, OFF", 1, 100, 3, false, true, false},
+        {"from a CSV file, two passes", 3, 100, 2, false, true, true},
+    };
+    startProgram({"--trace", "@/trace.txt"});
+    ASSERT_FALSE(HasFatalFailure());
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<StepTexts> rows = numberedSteps(k.steps);
+        if (k.csv)
+            for (StepTexts& r : rows)
+                r.comment.clear(); // a CSV file holds no comments
+        // Both supplies start alike: output off (the polls ask more of a supply that is on).
+        sim->command("output off");
+        ASSERT_TRUE(sim->sync().has_value());
+        const size_t before = commandsOf(*sim).size();
+        windowsRun(rows, k.ms, k.passes, k.on, k.off);
+        ASSERT_FALSE(HasFatalFailure());
+        std::vector<TraceLine> win = commandsOf(*sim);
+        win.erase(win.begin(), win.begin() + static_cast<std::ptrdiff_t>(before));
+
+        auto s = cliSim();
+        std::string file;
+        if (k.csv) {
+            file = s->file("run.csv");
+            std::ofstream out(file, std::ios::binary);
+            for (const StepTexts& r : rows)
+                out << r.volts << "," << r.amps << "\r\n";
+        } else {
+            file = seqFile(*s, rows);
+        }
+        std::vector<std::string> args = {"--data-dir", dataDir(*s), "--step-ms",
+                                         std::to_string(k.ms), "--passes",
+                                         std::to_string(k.passes)};
+        if (k.on)
+            args.push_back("--dc-on");
+        if (k.off)
+            args.push_back("--dc-off");
+        args.push_back(file);
+        const CliResult r = runCli(args);
+        EXPECT_EQ(r.exit, 0) << r.err;
+        ASSERT_TRUE(s->sync().has_value());
+        const std::vector<TraceLine> cli = commandsOf(*s);
+
+        EXPECT_EQ(textsOf(cli), textsOf(win));
+        // Each step held its step time in both; the bounds catch a step skipped, cut short
+        // or doubled, the precision is run_bench's matter.
+        const double winEnd = k.off ? win.back().ms : 0, cliEnd = k.off ? cli.back().ms : 0;
+        const std::vector<double> wh = holdsOf(win, winEnd), ch = holdsOf(cli, cliEnd);
+        ASSERT_EQ(ch.size(), wh.size());
+        for (size_t i = 0; i < ch.size(); ++i) {
+            EXPECT_GE(ch[i], 0.9 * k.ms) << "step " << i + 1;
+            EXPECT_LE(ch[i], k.ms + 200.0) << "step " << i + 1;
+        }
+    }
+}
+
+TEST(CliExit, HelpVersionAndBadArguments) {
+    struct {
+        std::vector<std::string> args;
+        int exit;
+        const char* out; // in standard output
+        const char* err; // in standard error
+    } cases[] = {
+        {{"--help"}, 0, "Usage: kadenzo-run", ""},
+        {{"--version"}, 0, "kadenzo-run 2.", ""},
+        {{"--model", "3", "a.seq"}, 1, "", "kadenzo-run: --model must be 1 or 2, not '3'"},
+        {{}, 1, "", "no sequence file given"},
+    };
+    for (const auto& c : cases) {
+        QProcess p;
+        QStringList list;
+        for (const std::string& a : c.args)
+            list << QString::fromStdString(a);
+        p.start(KADENZO_RUN, list);
+        ASSERT_TRUE(p.waitForFinished(10000));
+        EXPECT_EQ(p.exitCode(), c.exit);
+        EXPECT_NE(p.readAllStandardOutput().toStdString().find(c.out), std::string::npos);
+        const std::string err = p.readAllStandardError().toStdString();
+        EXPECT_NE(err.find(c.err), std::string::npos) << err;
+    }
+}
+
+// Each way a run can end before or during its steps, with its exit status, its message and
+// what the supply received.
+class CliFailures : public CliEndToEnd {};
+
+TEST_F(CliFailures, ABadFileOrTableSendsNothingAndExitsOne) {
+    auto s = cliSim();
+    const std::string missing = s->file("absent.seq");
+    const std::string over = seqFile(*s, {{"1.00", "0.10", ""}, {"31.00", "0.10", ""}, {"2.00", "3.00", ""}});
+    const std::string cut = s->file("cut.seq");
+    std::ofstream(cut, std::ios::binary) << "1\r\n1,1.00,0.10,a\r\n";
+    const std::string dir = s->file("dir.seq");
+    std::filesystem::create_directory(dir);
+    struct {
+        std::string file;
+        std::string err;
+    } cases[] = {
+        {missing, "Cannot load file " + missing + ": "},
+        {over, "steps 2 and 3"}, // the steps the model does not allow are named
+        {cut, "cut.seq"}, // a file cut short is not played unattended
+        {dir, "Cannot load file " + dir + ": Not a regular file"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = runCli({"--data-dir", dataDir(*s), c.file});
+        EXPECT_EQ(r.exit, 1) << c.file << ": " << r.err;
+        EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+    }
+    ASSERT_TRUE(s->sync().has_value());
+    EXPECT_TRUE(commandsOf(*s).empty());
+}
+
+TEST_F(CliFailures, NoPortExitsTwo) {
+    auto s = cliSim({}, "1,0,1"); // config.INI names no port
+    const std::string file = seqFile(*s, numberedSteps(2));
+    CliResult r = runCli({"--data-dir", dataDir(*s), file});
+    EXPECT_EQ(r.exit, 2) << r.err;
+    EXPECT_NE(r.err.find("--port"), std::string::npos) << r.err;
+    r = runCli({"--data-dir", dataDir(*s), "--port", "9", file}); // no such port
+    EXPECT_EQ(r.exit, 2) << r.err;
+    EXPECT_NE(r.err.find("COM9"), std::string::npos) << r.err;
+    // The option names the port config.INI does not.
+    r = runCli({"--data-dir", dataDir(*s), "--port", "1", "--quiet", file});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(CliFailures, AnotherModelExitsThreeAfterTheIdentificationOnly) {
+    auto s = cliSim({"--model", "826"});
+    const CliResult r = runCli({"--data-dir", dataDir(*s), seqFile(*s, numberedSteps(2))});
+    EXPECT_EQ(r.exit, 3) << r.err;
+    EXPECT_NE(r.err.find("Unit connected and sequence do not match"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("VD 826R"), std::string::npos) << r.err;
+    ASSERT_TRUE(s->sync().has_value());
+    EXPECT_EQ(textsOf(commandsOf(*s)), std::vector<std::string>{"*idn?\\n"});
+    // --model 2 plays the same file on that supply.
+    const CliResult again =
+        runCli({"--data-dir", dataDir(*s), "--model", "2", "--quiet", seqFile(*s, numberedSteps(2))});
+    EXPECT_EQ(again.exit, 0) << again.err;
+}
+
+TEST_F(CliFailures, ASupplyThatStopsAnsweringExitsFourNamingStepAndPass) {
+    auto s = cliSim();
+    bool muted = false;
+    const CliResult r = runCli({"--data-dir", dataDir(*s), "--dc-off", "--passes", "2",
+                                seqFile(*s, numberedSteps(10))},
+                               [&](QProcess&) {
+                                   if (!muted && holdsOf(commandsOf(*s), 0).size() >= 3) {
+                                       s->command("mute");
+                                       muted = true;
+                                   }
+                               });
+    EXPECT_EQ(r.exit, 4) << r.err;
+    EXPECT_NE(r.err.find("No communication with PSU: no reply at step "), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find(" of pass 1"), std::string::npos) << r.err;
+    ASSERT_TRUE(s->sync().has_value());
+    const std::vector<std::string> got = textsOf(commandsOf(*s));
+    ASSERT_FALSE(got.empty());
+    EXPECT_NE(got.back(), "OFF\\n") << "a lost link sends no OFF";
+}
+
+TEST_F(CliFailures, ASilentSupplyAtTheStartExitsFour) {
+    auto s = cliSim();
+    s->command("mute");
+    ASSERT_TRUE(s->sync().has_value());
+    const CliResult r = runCli({"--data-dir", dataDir(*s), seqFile(*s, numberedSteps(2))});
+    EXPECT_EQ(r.exit, 4) << r.err;
+    EXPECT_NE(r.err.find("No PSU detected"), std::string::npos) << r.err;
+}
+
+// SIGINT and SIGTERM mid-run: the run stops where it is, nothing more goes out except "OFF"
+// when --dc-off asks for it, and the program ends with 130.
+TEST_F(CliFailures, ASignalMidRunStopsItSendingOnlyTheAskedOff) {
+    struct {
+        int sig;
+        bool off;
+    } cases[] = {{SIGINT, false}, {SIGINT, true}, {SIGTERM, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.sig == SIGINT ? "SIGINT" : "SIGTERM") +
+                     (c.off ? " --dc-off" : ""));
+        auto s = cliSim();
+        std::vector<std::string> args = {"--data-dir", dataDir(*s), "--dc-on"};
+        if (c.off)
+            args.push_back("--dc-off");
+        args.push_back(seqFile(*s, numberedSteps(30)));
+        bool sent = false;
+        const CliResult r = runCli(args, [&](QProcess& p) {
+            if (!sent && holdsOf(commandsOf(*s), 0).size() >= 3) {
+                ::kill(static_cast<pid_t>(p.processId()), c.sig);
+                sent = true;
+            }
+        });
+        EXPECT_EQ(r.exit, 130) << r.err;
+        EXPECT_NE(r.err.find("Sequence Aborted at step "), std::string::npos) << r.err;
+        QTest::qWait(250); // a tick that would have come
+        ASSERT_TRUE(s->sync().has_value());
+        const std::vector<std::string> got = textsOf(commandsOf(*s));
+        ASSERT_FALSE(got.empty());
+        int steps = 0, offs = 0;
+        for (const std::string& t : got) {
+            steps += t.rfind("v ", 0) == 0;
+            offs += t == "OFF\\n";
+        }
+        EXPECT_LT(steps, 10);
+        EXPECT_EQ(offs, c.off ? 1 : 0);
+        if (c.off) {
+            EXPECT_EQ(got.back(), "OFF\\n");
+        }
+    }
+}
+
+TEST_F(CliFailures, ProgressIsOneLinePerStepAndQuietSaysNothing) {
+    auto s = cliSim();
+    const std::string file = seqFile(*s, numberedSteps(2));
+    CliResult r = runCli({"--data-dir", dataDir(*s), "--passes", "2", file});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.err, "step 1/2 pass 1/2: 1.00 V 0.10 A step 1\n"
+                     "step 2/2 pass 1/2: 2.00 V 0.20 A step 2\n"
+                     "step 1/2 pass 2/2: 1.00 V 0.10 A step 1\n"
+                     "step 2/2 pass 2/2: 2.00 V 0.20 A step 2\n"
+                     "kadenzo-run: Sequence Complete\n");
+    r = runCli({"--data-dir", dataDir(*s), "--quiet", file});
+    EXPECT_EQ(r.exit, 0);
+    EXPECT_EQ(r.err, "");
+}
+
+} // namespace
