@@ -7,12 +7,15 @@
 //
 //   run_bench                    200 steps at 100 ms, then 20 steps at 1000 ms
 //   run_bench --steps N --ms MS  one run of N steps at MS milliseconds
+//   run_bench --headless         each run also by kadenzo-run, its figures beside the windows'
+//                                program's
 #include "FakePrompts.h"
 #include "SimProcess.h"
 #include "app/Kadenzo.h"
 #include "behaviour/Runner.h"
 #include "behaviour/SequenceEditor.h"
 #include "sequence/NumberText.h"
+#include "sequence/SeqFile.h"
 #include "sequence/SequenceTable.h"
 #include "serial/QtSerialControl.h"
 #include "ui/TForm1.h"
@@ -21,6 +24,7 @@
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QProcess>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -28,6 +32,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -41,8 +47,70 @@ double percentile(std::vector<double> v, double p) {
     return v[std::min(i, v.size() - 1)];
 }
 
-// One automatic run of `steps` steps at `ms`; false when it did not complete.
-bool measure(int steps, int ms) {
+std::vector<StepTexts> benchSteps(int steps) {
+    std::vector<StepTexts> rows;
+    for (int i = 1; i <= steps; ++i)
+        rows.push_back({format42(i % 30), format32((i % 20) / 10.0), ""});
+    return rows;
+}
+
+// The windows' program plays the steps automatically, "ON" after the first step (so the
+// polls read the output) and "OFF" at completion (it marks the end in the trace).
+bool playWithWindows(int steps, int ms) {
+    test::FakePrompts prompts;
+    QtSerialControl serial;
+    Kadenzo app(serial, prompts);
+    Context& c = app.context();
+    TForm1* f = app.windows().Form1;
+    if (!serial.isOpen()) {
+        std::fprintf(stderr, "run_bench: the program could not open COM1\n");
+        return false;
+    }
+    c.Timer3.setEnabled(false);
+    c.editor->table().replaceSteps(benchSteps(steps));
+    c.runner->RadioButton2Click();
+    f->Edit7->setText(QString::number(ms));
+    f->CheckBox3->setChecked(true);
+    f->CheckBox4->setChecked(true);
+
+    c.runner->Button8Click();
+    QElapsedTimer limit;
+    limit.start();
+    const qint64 longest = static_cast<qint64>(steps) * ms * 2 + 5000;
+    while (f->status() != "Sequence Complete" && c.st.stepIndex != -1 && limit.elapsed() < longest)
+        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const bool complete = f->status() == "Sequence Complete";
+    c.Timer3.setEnabled(false);
+    if (!complete)
+        std::fprintf(stderr, "run_bench: the run did not complete: %s\n",
+                     f->status().toStdString().c_str());
+    return complete;
+}
+
+// kadenzo-run plays the same steps with the same settings from a sequence file.
+bool playHeadless(const test::SimProcess& sim, int steps, int ms) {
+    SequenceTable table;
+    table.replaceSteps(benchSteps(steps));
+    const std::string file = sim.file("bench.seq");
+    std::ofstream(file, std::ios::binary) << writeSeq(table, 1);
+    QProcess run;
+    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.start(KADENZO_RUN, {"--data-dir", QString::fromStdString(sim.appData() + "/Kadenzo"),
+                            "--step-ms", QString::number(ms), "--dc-on", "--dc-off", "--quiet",
+                            QString::fromStdString(file)});
+    const int longest = static_cast<int>(std::min<long long>(
+        static_cast<long long>(steps) * ms * 2 + 5000, std::numeric_limits<int>::max()));
+    if (!run.waitForFinished(longest) || run.exitStatus() != QProcess::NormalExit ||
+        run.exitCode() != 0) {
+        std::fprintf(stderr, "run_bench: kadenzo-run did not complete (exit %d)\n", run.exitCode());
+        return false;
+    }
+    return true;
+}
+
+// One automatic run of `steps` steps at `ms`, by the windows' program or by kadenzo-run;
+// false when it did not complete.
+bool measure(int steps, int ms, bool headless) {
     test::SimProcess sim({"--baud-pace", "--trace", "@/trace.txt"});
     if (!sim.ready()) {
         std::fprintf(stderr, "run_bench: the simulator did not start: %s\n", sim.errors().c_str());
@@ -50,41 +118,7 @@ bool measure(int steps, int ms) {
     }
     // The program uses the simulator's data folder, whose ports folder names COM1.
     sim.shareDataFolder();
-
-    test::FakePrompts prompts;
-    QtSerialControl serial;
-    bool complete = false;
-    {
-        Kadenzo app(serial, prompts);
-        Context& c = app.context();
-        TForm1* f = app.windows().Form1;
-        if (!serial.isOpen()) {
-            std::fprintf(stderr, "run_bench: the program could not open COM1\n");
-            return false;
-        }
-        c.Timer3.setEnabled(false);
-        std::vector<StepTexts> rows;
-        for (int i = 1; i <= steps; ++i)
-            rows.push_back({format42(i % 30), format32((i % 20) / 10.0), ""});
-        c.editor->table().replaceSteps(rows);
-        c.runner->RadioButton2Click();
-        f->Edit7->setText(QString::number(ms));
-        f->CheckBox3->setChecked(true); // "ON" after the first step: polls read the output
-        f->CheckBox4->setChecked(true); // "OFF" marks the completion in the trace
-
-        c.runner->Button8Click();
-        QElapsedTimer limit;
-        limit.start();
-        const qint64 longest = static_cast<qint64>(steps) * ms * 2 + 5000;
-        while (f->status() != "Sequence Complete" && c.st.stepIndex != -1 &&
-               limit.elapsed() < longest)
-            QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        complete = f->status() == "Sequence Complete";
-        c.Timer3.setEnabled(false);
-        if (!complete)
-            std::fprintf(stderr, "run_bench: the run did not complete: %s\n",
-                         f->status().toStdString().c_str());
-    }
+    const bool complete = headless ? playHeadless(sim, steps, ms) : playWithWindows(steps, ms);
     sim.sync();
     sim.finish(SIGTERM);
     if (!complete)
@@ -113,10 +147,10 @@ bool measure(int steps, int ms) {
         error.push_back(std::fabs(h - ms));
     const double whole = offAt - stepAt[0];
     const double nominal = static_cast<double>(steps) * ms;
-    std::printf("%4d steps at %5d ms: step error median %6.3f ms, p99 %6.3f ms, max %6.3f ms; "
-                "whole run %9.1f ms (%+.3f %% of %.0f)\n",
-                steps, ms, percentile(error, 0.5), percentile(error, 0.99),
-                *std::max_element(error.begin(), error.end()), whole,
+    std::printf("%-11s %4d steps at %5d ms: step error median %6.3f ms, p99 %6.3f ms, max %6.3f "
+                "ms; whole run %9.1f ms (%+.3f %% of %.0f)\n",
+                headless ? "kadenzo-run" : "windows", steps, ms, percentile(error, 0.5),
+                percentile(error, 0.99), *std::max_element(error.begin(), error.end()), whole,
                 (whole - nominal) / nominal * 100.0, nominal);
     return true;
 }
@@ -135,14 +169,17 @@ int parse(const char* text) {
 int main(int argc, char** argv) {
     int steps = 0;
     int ms = 0;
+    bool headless = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--steps" && i + 1 < argc) {
             steps = parse(argv[++i]);
         } else if (arg == "--ms" && i + 1 < argc) {
             ms = parse(argv[++i]);
+        } else if (arg == "--headless") {
+            headless = true;
         } else {
-            std::fprintf(stderr, "usage: run_bench [--steps N --ms MS]\n");
+            std::fprintf(stderr, "usage: run_bench [--steps N --ms MS] [--headless]\n");
             return 2;
         }
     }
@@ -155,12 +192,19 @@ int main(int argc, char** argv) {
     QApplication qapp(argc, argv);
 
     std::printf("automatic run against kadenzo-psu-sim --baud-pace, times from its trace\n");
+    // With --headless each run is made by both programs, one after the other.
+    auto both = [&](int n, int stepMs) {
+        bool done = measure(n, stepMs, false);
+        if (headless)
+            done = measure(n, stepMs, true) && done;
+        return done;
+    };
     bool ok = true;
     if (steps != 0) {
-        ok = measure(steps, ms);
+        ok = both(steps, ms);
     } else {
-        ok = measure(200, 100) && ok;
-        ok = measure(20, 1000) && ok;
+        ok = both(200, 100) && ok;
+        ok = both(20, 1000) && ok;
     }
     return ok ? 0 : 1;
 }

@@ -9,7 +9,8 @@ set(CPACK_PACKAGE_DESCRIPTION
     "Kadenzo drives a programmable bench DC power supply over a serial port and plays\n"
     "voltage and current-limit sequences on it: a table of steps (volts, current limit,\n"
     "comment) run automatically or by hand, with two red seven-segment readouts.\n"
-    "Includes kadenzo-psu-sim, a simulated supply for trying it without one.")
+    "Includes kadenzo-run, which plays a sequence from the command line for test rigs\n"
+    "and scripts, and kadenzo-psu-sim, a simulated supply for trying it without one.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)

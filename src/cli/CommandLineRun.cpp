@@ -1,11 +1,11 @@
 #include "cli/CommandLineRun.h"
 
+#include "cli/Progress.h"
 #include "platform/DataFolder.h"
 #include "platform/RegularFile.h"
 #include "sequence/StepCheck.h"
 #include "sequence/SupplyModels.h"
 #include "serial/TCWSerial.h"
-#include "cli/Progress.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -188,8 +188,7 @@ std::optional<int> CommandLineRun::load() {
     // force then (--model may change it).
     std::vector<std::string> problems;
     const std::string stepsBeyond = HeadlessPrompts::oneLine(loadedStepsText(
-        name, unsendableSteps(c.table, c.st.maxVolts, c.st.maxAmps), c.st.maxVolts,
-        c.st.maxAmps));
+        name, unsendableSteps(c.table, c.st.maxVolts, c.st.maxAmps), c.st.maxVolts, c.st.maxAmps));
     for (const std::string& m : prompts_.messages)
         if (csv || m != stepsBeyond)
             problems.push_back(m);
@@ -204,7 +203,9 @@ std::optional<int> CommandLineRun::load() {
     if (!loaded) {
         const FileBytes f = readRegularFile(name, 1);
         say("Cannot load file " + name + ": " +
-            (f.ok ? std::string("not loaded") : f.error.empty() ? "cannot be read" : f.error));
+            (f.ok              ? std::string("not loaded")
+             : f.error.empty() ? "cannot be read"
+                               : f.error));
         return exitcode::BadInput;
     }
     if (args_.model)

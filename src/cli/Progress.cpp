@@ -23,8 +23,8 @@ std::string stepLine(int32_t step, int32_t steps, int32_t pass, int32_t passes,
                      const std::string& volts, const std::string& amps,
                      const std::string& comment) {
     std::string line = "step " + std::to_string(step) + "/" + std::to_string(steps) + " pass " +
-                       std::to_string(pass) + "/" + std::to_string(passes) + ": " + volts +
-                       " V " + amps + " A";
+                       std::to_string(pass) + "/" + std::to_string(passes) + ": " + volts + " V " +
+                       amps + " A";
     if (!comment.empty()) {
         line += ' ';
         // A control character in a comment would move the terminal's cursor.
@@ -37,8 +37,7 @@ std::string stepLine(int32_t step, int32_t steps, int32_t pass, int32_t passes,
 std::string statusLine(int32_t step, int32_t steps, int32_t pass, int32_t passes,
                        long long msLeft) {
     return "step " + std::to_string(step) + "/" + std::to_string(steps) + "  pass " +
-           std::to_string(pass) + "/" + std::to_string(passes) + "  " + clockText(msLeft) +
-           " left";
+           std::to_string(pass) + "/" + std::to_string(passes) + "  " + clockText(msLeft) + " left";
 }
 
 } // namespace kadenzo

@@ -17,8 +17,7 @@ std::string clockText(long long ms);
 
 // "step 3/10 pass 1/2: 2.00 V 0.20 A comment"
 std::string stepLine(int32_t step, int32_t steps, int32_t pass, int32_t passes,
-                     const std::string& volts, const std::string& amps,
-                     const std::string& comment);
+                     const std::string& volts, const std::string& amps, const std::string& comment);
 
 // "step 3/10  pass 1/2  0:12 left"
 std::string statusLine(int32_t step, int32_t steps, int32_t pass, int32_t passes, long long msLeft);

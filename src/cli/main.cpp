@@ -39,7 +39,8 @@ int main(int argc, char** argv) {
         kadenzo::SignalPipe stopSignals([&run] { run.interrupt(); });
         run.onFinished = [](int code) { QCoreApplication::exit(code); };
         try {
-            const std::optional<int> ended = run.start([] { return kadenzo::SignalPipe::received(); });
+            const std::optional<int> ended =
+                run.start([] { return kadenzo::SignalPipe::received(); });
             status = ended ? *ended : QCoreApplication::exec();
         } catch (const std::exception& e) {
             std::fprintf(stderr, "kadenzo-run: %s\n", e.what());

@@ -7,8 +7,8 @@
 #include "ui/TForm1.h"
 
 #include <QCheckBox>
-#include <QLineEdit>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -176,9 +176,9 @@ TEST_F(CliEndToEnd, PlaysExactlyWhatTheWindowsAutomaticRunPlays) {
         } else {
             file = seqFile(*s, rows);
         }
-        std::vector<std::string> args = {"--data-dir", dataDir(*s), "--step-ms",
-                                         std::to_string(k.ms), "--passes",
-                                         std::to_string(k.passes)};
+        std::vector<std::string> args = {"--data-dir", dataDir(*s),
+                                         "--step-ms",  std::to_string(k.ms),
+                                         "--passes",   std::to_string(k.passes)};
         if (k.on)
             args.push_back("--dc-on");
         if (k.off)
@@ -235,7 +235,8 @@ class CliFailures : public CliEndToEnd {};
 TEST_F(CliFailures, ABadFileOrTableSendsNothingAndExitsOne) {
     auto s = cliSim();
     const std::string missing = s->file("absent.seq");
-    const std::string over = seqFile(*s, {{"1.00", "0.10", ""}, {"31.00", "0.10", ""}, {"2.00", "3.00", ""}});
+    const std::string over =
+        seqFile(*s, {{"1.00", "0.10", ""}, {"31.00", "0.10", ""}, {"2.00", "3.00", ""}});
     const std::string cut = s->file("cut.seq");
     std::ofstream(cut, std::ios::binary) << "1\r\n1,1.00,0.10,a\r\n";
     const std::string dir = s->file("dir.seq");
@@ -246,7 +247,7 @@ TEST_F(CliFailures, ABadFileOrTableSendsNothingAndExitsOne) {
     } cases[] = {
         {missing, "Cannot load file " + missing + ": "},
         {over, "steps 2 and 3"}, // the steps the model does not allow are named
-        {cut, "cut.seq"}, // a file cut short is not played unattended
+        {cut, "cut.seq"},        // a file cut short is not played unattended
         {dir, "Cannot load file " + dir + ": Not a regular file"},
     };
     for (const auto& c : cases) {
@@ -282,22 +283,22 @@ TEST_F(CliFailures, AnotherModelExitsThreeAfterTheIdentificationOnly) {
     ASSERT_TRUE(s->sync().has_value());
     EXPECT_EQ(textsOf(commandsOf(*s)), std::vector<std::string>{"*idn?\\n"});
     // --model 2 plays the same file on that supply.
-    const CliResult again =
-        runCli({"--data-dir", dataDir(*s), "--model", "2", "--quiet", seqFile(*s, numberedSteps(2))});
+    const CliResult again = runCli(
+        {"--data-dir", dataDir(*s), "--model", "2", "--quiet", seqFile(*s, numberedSteps(2))});
     EXPECT_EQ(again.exit, 0) << again.err;
 }
 
 TEST_F(CliFailures, ASupplyThatStopsAnsweringExitsFourNamingStepAndPass) {
     auto s = cliSim();
     bool muted = false;
-    const CliResult r = runCli({"--data-dir", dataDir(*s), "--dc-off", "--passes", "2",
-                                seqFile(*s, numberedSteps(10))},
-                               [&](QProcess&) {
-                                   if (!muted && holdsOf(commandsOf(*s), 0).size() >= 3) {
-                                       s->command("mute");
-                                       muted = true;
-                                   }
-                               });
+    const CliResult r = runCli(
+        {"--data-dir", dataDir(*s), "--dc-off", "--passes", "2", seqFile(*s, numberedSteps(10))},
+        [&](QProcess&) {
+            if (!muted && holdsOf(commandsOf(*s), 0).size() >= 3) {
+                s->command("mute");
+                muted = true;
+            }
+        });
     EXPECT_EQ(r.exit, 4) << r.err;
     EXPECT_NE(r.err.find("No communication with PSU: no reply at step "), std::string::npos)
         << r.err;

@@ -1,6 +1,6 @@
 // What kadenzo-run prints while a run goes on, and the run's length its time left counts from.
-#include "cli/HeadlessPrompts.h"
 #include "cli/Progress.h"
+#include "cli/HeadlessPrompts.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +26,7 @@ TEST(Progress, TimeLeftIsRoundedUpToSeconds) {
     struct {
         long long ms;
         const char* want;
-    } cases[] = {{-5, "0:00"},   {0, "0:00"},       {1, "0:01"},        {59999, "1:00"},
+    } cases[] = {{-5, "0:00"},    {0, "0:00"},        {1, "0:01"},          {59999, "1:00"},
                  {61000, "1:01"}, {3599000, "59:59"}, {3600000, "1:00:00"}, {36061000, "10:01:01"}};
     for (const auto& c : cases)
         EXPECT_EQ(clockText(c.ms), c.want) << c.ms;
@@ -47,8 +47,10 @@ TEST(HeadlessPromptsText, ABoxBecomesOneLine) {
         const char* box;
         const char* line;
     } cases[] = {
-        {"Cannot load file a.seq\rLine 3 holds no number", "Cannot load file a.seq: Line 3 holds no number"},
-        {"Unsaved sequence data\r Do you want to save ?", "Unsaved sequence data: Do you want to save ?"},
+        {"Cannot load file a.seq\rLine 3 holds no number",
+         "Cannot load file a.seq: Line 3 holds no number"},
+        {"Unsaved sequence data\r Do you want to save ?",
+         "Unsaved sequence data: Do you want to save ?"},
         {"Unable to open configuration file.\nFile either missing or first time use.\nCreating "
          "defaults.",
          "Unable to open configuration file. File either missing or first time use. Creating "
