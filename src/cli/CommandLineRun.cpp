@@ -151,8 +151,11 @@ std::optional<int> CommandLineRun::start(const std::function<bool()>& stopAsked)
     runner_.Button8Click();
     if (exit_)
         return exit_; // the run ended within its start
-    if (running_)
+    if (running_) {
+        // A box during the run (an error caught in a handler) is said at once.
+        prompts_.onMessage = [this](const std::string& m) { say(m); };
         return std::nullopt;
+    }
 
     // The start was refused.
     if (!prompts_.messages.empty()) {

@@ -4,8 +4,15 @@
 
 namespace kadenzo {
 
+void HeadlessPrompts::tell(const std::string& text) {
+    if (onMessage)
+        onMessage(oneLine(text));
+    else
+        messages.push_back(oneLine(text));
+}
+
 Prompts::Answer HeadlessPrompts::confirm(const std::string& text) {
-    messages.push_back(oneLine(text));
+    tell(text);
     return Answer::Cancel;
 }
 

@@ -4,6 +4,7 @@
 // imports, and a question is answered Cancel (nothing is changed or written).
 #include "behaviour/Prompts.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,18 +19,23 @@ public:
     std::optional<std::string> fileToOpen;
     // A CSV preview was answered Import.
     bool importAccepted = false;
+    // When set, each box is handed to it as it comes instead of being kept.
+    std::function<void(const std::string&)> onMessage;
 
     void beep() override {}
-    void error(const std::string& text) override { messages.push_back(oneLine(text)); }
+    void error(const std::string& text) override { tell(text); }
     Answer confirm(const std::string& text) override;
-    void confirmOk(const std::string& text) override { messages.push_back(oneLine(text)); }
-    void exception(const std::string& text) override { messages.push_back(oneLine(text)); }
+    void confirmOk(const std::string& text) override { tell(text); }
+    void exception(const std::string& text) override { tell(text); }
     std::optional<std::string> openFile(FileDialogSpec& dialog) override;
     std::optional<std::string> saveFile(FileDialogSpec&) override { return std::nullopt; }
     bool previewImport(const CsvPreview&) override;
 
     // A box's text on one line: its line breaks become ": " (a run of them, one).
     static std::string oneLine(const std::string& text);
+
+private:
+    void tell(const std::string& text);
 };
 
 } // namespace kadenzo
