@@ -1,7 +1,9 @@
 #include "app/Kadenzo.h"
 
+#include "behaviour/AppSettings.h"
 #include "behaviour/CommsWindow.h"
 #include "behaviour/FrontPanel.h"
+#include "behaviour/Guard.h"
 #include "behaviour/Link.h"
 #include "behaviour/Runner.h"
 #include "behaviour/SequenceEditor.h"
@@ -11,6 +13,8 @@
 #include "ui/Forms.h"
 #include "ui/TForm1.h"
 
+#include <QAction>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -45,6 +49,7 @@ Kadenzo::Kadenzo(TCWSerial& serial, Prompts& prompts)
     bindMainWindow(w_, prompts, *shell_, *runner_);
     runner_->wire();
     shell_->FormCreate();
+    wireRunLog(prompts);
 
     form2_ = std::make_unique<TForm2>();
     w_.Form2 = form2_.get();
@@ -69,6 +74,24 @@ Kadenzo::Kadenzo(TCWSerial& serial, Prompts& prompts)
     for (QWidget* w : std::initializer_list<QWidget*>{form2_.get(), form3_.get(), form5_.get(),
                                                       form6_.get(), form7_.get()})
         w->setAttribute(Qt::WA_QuitOnClose, false);
+}
+
+void Kadenzo::wireRunLog(Prompts& prompts) {
+    // Start-up has found config.INI: our own settings file lies beside it.
+    runLog_ = std::make_unique<RunLog>(
+        c.events, [this] { return runLogFacts(c, std::string("Kadenzo ") + KADENZO_VERSION); });
+    runLog_->setFolder(logFolder(c.st.configPath));
+    // Said once in the status; the run goes on.
+    runLog_->onFailure([this](const std::string& message) { c.main.setStatus(message); });
+    onSignal(prompts, form1_->LogFolder1, &QAction::triggered, [this, &prompts] {
+        const QString chosen = QFileDialog::getExistingDirectory(
+            form1_.get(), QStringLiteral("Log folder"), QString::fromStdString(runLog_->folder()));
+        if (chosen.isEmpty())
+            return;
+        if (!setLogFolder(c.st.configPath, chosen.toStdString()))
+            prompts.error("Cannot write file " + settingsPath(c.st.configPath));
+        runLog_->setFolder(chosen.toStdString());
+    });
 }
 
 Kadenzo::~Kadenzo() {

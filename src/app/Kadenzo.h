@@ -2,6 +2,7 @@
 // The program: the behaviour, its six windows created in order with each one's creation
 // handler run before the next is made, and the views that join them.
 #include "behaviour/Context.h"
+#include "behaviour/RunLog.h"
 #include "ui/QtViews.h"
 #include "ui/SequenceGrid.h"
 #include "ui/Windows.h"
@@ -20,10 +21,15 @@ public:
     Context& context() { return c; }
     const Windows& windows() const { return w_; }
     SequenceGridView& gridView() { return gridView_; }
+    // The log every run writes.
+    RunLog& runLog() { return *runLog_; }
     // Shows the main window.
     void show();
 
 private:
+    // The run log, its folder from the settings and the "Log folder..." choice.
+    void wireRunLog(Prompts& prompts);
+
     // The windows, as the views reach them; filled in as each is made.
     Windows w_;
     QtMainView mainView_;
@@ -38,6 +44,7 @@ private:
     std::unique_ptr<FrontPanel> panel_;
     std::unique_ptr<SequenceEditor> editor_;
     std::unique_ptr<CommsWindow> comms_;
+    std::unique_ptr<RunLog> runLog_;
     std::unique_ptr<TForm1> form1_;
     std::unique_ptr<TForm2> form2_;
     std::unique_ptr<TForm3> form3_;

@@ -49,6 +49,7 @@ struct RunStarted {
     RunMode mode = RunMode::Manual;
     int32_t passes = 1;
     int32_t steps = 0;
+    int32_t stepMs = 0; // automatic runs: each step's time in milliseconds
 };
 
 enum class RunEnd {

@@ -232,6 +232,7 @@ void Link::IdentifyInstrument() {
     st.commsFault = 0;
     st.connectedModel = 0;
     const std::string reply = c.CWSerial1.PortRead(kIdnReplyBytes);
+    identification_ = st.commsFault ? std::string() : reply;
     if (st.commsFault) {
         v.setStatus(kNoPsuStatus);
         st.connectedModel = 0;

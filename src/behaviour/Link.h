@@ -45,6 +45,8 @@ public:
     // Resets and reconfigures the port, asks "*idn?" and compares with selectedModel.
     // The verdict is left in commsFault and connectedModel.
     void IdentifyInstrument();
+    // The reply of the last identification as it came (empty when none came).
+    const std::string& identification() const { return identification_; }
 
     // Publishes a change of the link's state (nothing when it is the state last told).
     void tellState(LinkState state);
@@ -64,6 +66,7 @@ private:
     Context& c;
     bool stateTold_ = false;
     LinkState state_ = LinkState::Connected;
+    std::string identification_;
 };
 
 } // namespace kadenzo

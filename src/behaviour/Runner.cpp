@@ -31,7 +31,7 @@ void Runner::wire() {
     onSignal(c.prompts, &c.Timer2, &WindowTimer::timeout, [this] { Timer2Timer(); });
 }
 
-void Runner::tellStart(RunMode mode) {
+void Runner::tellStart(RunMode mode, int32_t stepMs) {
     pass_ = 1;
     int32_t passes = 1;
     if (c.main.loopTicked()) {
@@ -40,7 +40,7 @@ void Runner::tellStart(RunMode mode) {
         } catch (const ConversionError&) {
         }
     }
-    c.events.runStarted.publish({mode, passes, c.table.stepCount()});
+    c.events.runStarted.publish({mode, passes, c.table.stepCount(), stepMs});
 }
 
 void Runner::tellEnd(RunEnd how, int32_t step) {
@@ -157,7 +157,7 @@ void Runner::StartAutoRun() {
         return;
     v.setStatus(kRunningStatus);
     showPassNumber();
-    tellStart(RunMode::Automatic);
+    tellStart(RunMode::Automatic, stepMs);
     SendFirstStep();
     // A time-out in the first step's poll has already put the window back to idle
     // (stepIndex -1): the run ends there, with nothing locked and no timer armed.

@@ -70,7 +70,7 @@ private:
     // Comment of the table's current row into the comment field.
     void showComment();
     // Publishes the run's start and end.
-    void tellStart(RunMode mode);
+    void tellStart(RunMode mode, int32_t stepMs = 0);
     void tellEnd(RunEnd how, int32_t step);
     // Readouts, progress bar and step number back to their idle texts.
     void clearDisplays();

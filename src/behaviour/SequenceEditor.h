@@ -29,6 +29,9 @@ public:
 
     int32_t unsavedChanges = 0;
     int32_t cellRejected = 0;
+    // The .seq file the table was last loaded from or saved to; empty after New or an
+    // import.
+    std::string sequenceFile;
     // Text of the current cell when it became current or when Enter was last
     // pressed in it; Escape restores it.
     std::string cellEntryText;

@@ -35,6 +35,7 @@ private:
 void SequenceEditor::resetTable() {
     c.table.reset();
     unsavedChanges = 0;
+    sequenceFile.clear();
     cellEntryText = c.table.cell(c.table.currentCol(), c.table.currentRow());
 }
 
@@ -79,6 +80,7 @@ SequenceEditor::SaveResult SequenceEditor::SaveSequence() {
         return SaveResult::WriteFailed;
     }
     unsavedChanges = 0;
+    sequenceFile = *name;
     return SaveResult::Saved;
 }
 
@@ -130,6 +132,7 @@ void SequenceEditor::LoadSequence() {
     table.setCurrentRow(table.RowCount() - 1);
     // A file cut short loads what it holds, as unsaved changes: saving it is a choice.
     unsavedChanges = read.endMarkerMissing ? 1 : 0;
+    sequenceFile = *name;
     c.editorView.setDeleteEnabled(true);
     table.setCurrentCell(VoltsColumn, 1);
     cellEntryText = table.cell(VoltsColumn, 1);
@@ -177,6 +180,7 @@ void SequenceEditor::ImportCsv() {
     if (!c.prompts.previewImport(makeCsvPreview(result, *name)))
         return;
     c.table.replaceSteps(std::move(result.steps));
+    sequenceFile.clear();
     cellEntryText = c.table.cell(c.table.currentCol(), c.table.currentRow());
     unsavedChanges = 1;
 }

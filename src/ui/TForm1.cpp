@@ -182,6 +182,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Load1 = File1->addAction("&Load");
     Import1 = File1->addAction("&Import csv");
     Save1 = File1->addAction("&Save");
+    LogFolder1 = File1->addAction("Log &folder...");
     Quit1 = File1->addAction("&Quit");
     New1->setShortcut(QKeySequence::New);
     Load1->setShortcut(QKeySequence::Open);

@@ -68,6 +68,7 @@ public:
     QAction* Load1;
     QAction* Import1;
     QAction* Save1;
+    QAction* LogFolder1; // "Log folder...": where run logs go
     QAction* Quit1;
     QMenu* Sequence1;
     QAction* Editor1;

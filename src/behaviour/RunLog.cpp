@@ -1,0 +1,335 @@
+#include "behaviour/RunLog.h"
+
+#include "behaviour/Context.h"
+#include "behaviour/Link.h"
+#include "behaviour/SequenceEditor.h"
+#include "sequence/NumberText.h"
+#include "sequence/SeqFile.h"
+#include "sequence/SupplyModels.h"
+#include "serial/TCWSerial.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <charconv>
+#include <optional>
+#include <utility>
+
+namespace kadenzo {
+namespace {
+
+QDateTime localTime(std::chrono::system_clock::time_point t) {
+    using namespace std::chrono;
+    return QDateTime::fromMSecsSinceEpoch(
+        duration_cast<milliseconds>(t.time_since_epoch()).count());
+}
+
+// A header value on one line: control characters become spaces, the ends are trimmed.
+std::string oneLine(std::string_view text) {
+    std::string out;
+    for (const char ch : text)
+        out += static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f ? ' ' : ch;
+    const size_t first = out.find_first_not_of(' ');
+    if (first == std::string::npos)
+        return {};
+    return out.substr(first, out.find_last_not_of(' ') - first + 1);
+}
+
+// The table's 8-bit text (one character per byte) as UTF-8.
+std::string latin1ToUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto b = static_cast<unsigned char>(ch);
+        if (b < 0x80) {
+            out += ch;
+        } else {
+            out += static_cast<char>(0xc0 | (b >> 6));
+            out += static_cast<char>(0x80 | (b & 0x3f));
+        }
+    }
+    return out;
+}
+
+// A CSV field: quoted, with quotes doubled, when it holds a separator, quote or line end.
+std::string csvField(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
+        return std::string(text);
+    std::string out = "\"";
+    for (const char ch : text) {
+        if (ch == '"')
+            out += '"';
+        out += ch;
+    }
+    return out + '"';
+}
+
+// Shortest text that reads back as `value`, with "." whatever the locale.
+std::string numberText(float value) {
+    char buf[64];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
+    return std::string(buf, r.ptr);
+}
+
+// Seconds with milliseconds: "12.345".
+std::string secondsText(std::chrono::steady_clock::duration d) {
+    using namespace std::chrono;
+    const long long ms = std::max<long long>(0, duration_cast<milliseconds>(d).count());
+    std::string frac = std::to_string(ms % 1000);
+    frac.insert(0, 3 - frac.size(), '0');
+    return std::to_string(ms / 1000) + "." + frac;
+}
+
+const char* lineEndName(int32_t mode) {
+    return mode == 0 ? "CR" : mode == 1 ? "LF" : "none";
+}
+
+std::string endedText(const RunEnded& e) {
+    switch (e.how) {
+    case RunEnd::Completed:
+        return "complete";
+    case RunEnd::Stopped:
+        return "stopped by the user";
+    case RunEnd::LinkLost:
+        break;
+    }
+    return "link lost at step " + intToText(e.step) + ", pass " + intToText(e.pass);
+}
+
+} // namespace
+
+std::string sequenceSha256(const SequenceTable& table, int model) {
+    SequenceTable copy = table;
+    // The copy's notifications would reach the grid of the table it came from.
+    copy.onCurrentCellChanging = nullptr;
+    copy.onCurrentCellChanged = nullptr;
+    copy.onAboutToChange = nullptr;
+    copy.onChanged = nullptr;
+    const std::string bytes = writeSeq(copy, model);
+    return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
+                                    QCryptographicHash::Sha256)
+        .toHex()
+        .toStdString();
+}
+
+RunLogFacts runLogFacts(const Context& c, const std::string& program) {
+    RunLogFacts f;
+    f.program = program;
+    if (c.link)
+        f.identification = c.link->identification();
+    f.port = "COM" + intToText(c.st.comPort);
+    if (const std::string device = c.CWSerial1.PortDevice(c.st.comPort); !device.empty())
+        f.port += " (" + device + ")";
+    f.lineEnd = lineEndName(c.st.lineEndMode);
+    if (const SupplyModel* m = findSupplyModel(c.st.selectedModel))
+        f.model = m->caption;
+    if (c.editor)
+        f.sequenceFile = c.editor->sequenceFile;
+    f.sequenceSha256 = sequenceSha256(c.table, c.st.selectedModel);
+    f.autoOn = c.main.autoOnTicked();
+    f.autoOff = c.main.autoOffTicked();
+    return f;
+}
+
+std::string runLogFileName(std::chrono::system_clock::time_point t) {
+    return localTime(t).toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss")).toStdString() + ".csv";
+}
+
+std::string isoTimeWithOffset(std::chrono::system_clock::time_point t) {
+    const QDateTime local = localTime(t);
+    const int offset = local.offsetFromUtc(); // seconds east of UTC
+    const int minutes = (offset < 0 ? -offset : offset) / 60;
+    std::string zone = offset < 0 ? "-" : "+";
+    zone += QStringLiteral("%1:%2")
+                .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+                .arg(minutes % 60, 2, 10, QLatin1Char('0'))
+                .toStdString();
+    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString() + zone;
+}
+
+struct RunLog::State {
+    FactsSource facts;
+    FailureSink failure;
+    ClockSource clock = [] {
+        return Now{std::chrono::steady_clock::now(), std::chrono::system_clock::now()};
+    };
+    std::string folder;
+    std::string file;
+
+    // The run being logged.
+    std::optional<QFile> out;
+    std::string path;
+    bool running = false;
+    bool failed = false; // told once per run
+    std::chrono::steady_clock::time_point start;
+    std::optional<StepApplied> step;
+
+    void fail(const QString& reason) {
+        out.reset();
+        if (failed)
+            return;
+        failed = true;
+        if (failure)
+            failure(kRunLogFailed + path + ": " + reason.toStdString());
+    }
+
+    // Writes and flushes one line; a failure closes the file and is told.
+    void write(const std::string& line) {
+        if (!out)
+            return;
+        const std::string bytes = line + "\n";
+        if (out->write(bytes.data(), qint64(bytes.size())) != qint64(bytes.size()) || !out->flush())
+            fail(out->errorString());
+    }
+
+    bool open(std::chrono::system_clock::time_point t) {
+        if (!file.empty()) {
+            path = file;
+            out.emplace(QString::fromStdString(path));
+            if (out->open(QIODevice::WriteOnly | QIODevice::Truncate))
+                return true;
+            fail(out->errorString());
+            return false;
+        }
+        const QString dir = QString::fromStdString(folder);
+        const std::string base = runLogFileName(t);
+        path = QDir(dir).filePath(QString::fromStdString(base)).toStdString();
+        if (!QDir().mkpath(dir)) {
+            fail(QStringLiteral("the folder cannot be made"));
+            return false;
+        }
+        const std::string stem = base.substr(0, base.size() - 4);
+        for (int n = 1; n < 1000; ++n) {
+            const std::string name = n == 1 ? base : stem + "-" + intToText(n) + ".csv";
+            path = QDir(dir).filePath(QString::fromStdString(name)).toStdString();
+            out.emplace(QString::fromStdString(path));
+            // A name taken by another run is never overwritten.
+            if (out->open(QIODevice::WriteOnly | QIODevice::NewOnly))
+                return true;
+            if (!QFileInfo::exists(QString::fromStdString(path)))
+                break;
+        }
+        fail(out->errorString());
+        return false;
+    }
+
+    void started(const RunStarted& run) {
+        out.reset();
+        running = true;
+        failed = false;
+        step.reset();
+        const Now now = clock();
+        start = now.monotonic;
+        const RunLogFacts f = facts ? facts() : RunLogFacts{};
+        if (!open(now.wallClock))
+            return;
+        const bool automatic = run.mode == RunMode::Automatic;
+        write("# " + oneLine(f.program) + " run log");
+        write("# supply: " + oneLine(f.identification));
+        write("# port: " + oneLine(f.port) + ", line end " + f.lineEnd);
+        write("# model: " + oneLine(f.model));
+        if (!f.sequenceFile.empty())
+            write("# sequence file: " + oneLine(f.sequenceFile));
+        write("# sequence SHA-256: " + f.sequenceSha256);
+        write(std::string("# run: ") + (automatic ? "automatic" : "manual") + ", " +
+              intToText(run.steps) + " steps");
+        if (automatic)
+            write("# step time: " + intToText(run.stepMs) + " ms");
+        write("# passes: " + intToText(run.passes));
+        write(std::string("# Auto DC ON: ") + (f.autoOn ? "on" : "off") +
+              ", Auto DC OFF: " + (f.autoOff ? "on" : "off"));
+        write("# started: " + isoTimeWithOffset(now.wallClock));
+        write(kRunLogColumns);
+    }
+
+    void applied(const StepApplied& s) { step = s; }
+
+    void reading(const ReadingTaken& r) {
+        if (!running || !out)
+            return;
+        const SupplyStatus& st = r.status;
+        std::string row = isoTimeWithOffset(r.wallClock);
+        row += ',' + secondsText(r.monotonic - start);
+        if (step) {
+            row += ',' + intToText(step->pass) + ',' + intToText(step->step);
+            row += ',' + csvField(latin1ToUtf8(step->comment));
+            row += ',' + csvField(oneLine(step->volts)) + ',' + csvField(oneLine(step->amps));
+        } else {
+            row += ",,,,,";
+        }
+        row += ',' + (st.voltsValid && st.voltsMeasured ? numberText(st.volts) : "");
+        row += ',' + (st.ampsValid && st.ampsMeasured ? numberText(st.amps) : "");
+        row += ',';
+        if (st.regulationValid)
+            row += st.regulation == Regulation::ConstantCurrent ? "CC" : "CV";
+        row += ',';
+        if (st.outputValid)
+            row += st.outputOn ? "ON" : "OFF";
+        write(row);
+    }
+
+    void ended(const RunEnded& e) {
+        if (!running)
+            return;
+        running = false;
+        write("# ended: " + endedText(e));
+        out.reset();
+    }
+};
+
+RunLog::RunLog(Events& events, FactsSource facts) : s_(std::make_shared<State>()) {
+    s_->facts = std::move(facts);
+    // The events outlive no observer's object: each handler holds only a weak reference.
+    const std::weak_ptr<State> w = s_;
+    events.runStarted.subscribe([w](const RunStarted& e) {
+        if (const auto s = w.lock())
+            s->started(e);
+    });
+    events.stepApplied.subscribe([w](const StepApplied& e) {
+        if (const auto s = w.lock())
+            s->applied(e);
+    });
+    events.readingTaken.subscribe([w](const ReadingTaken& e) {
+        if (const auto s = w.lock())
+            s->reading(e);
+    });
+    events.runEnded.subscribe([w](const RunEnded& e) {
+        if (const auto s = w.lock())
+            s->ended(e);
+    });
+}
+
+RunLog::~RunLog() = default;
+
+void RunLog::setFolder(std::string folder) {
+    s_->folder = std::move(folder);
+}
+
+void RunLog::setFile(std::string path) {
+    s_->file = std::move(path);
+}
+
+const std::string& RunLog::folder() const {
+    return s_->folder;
+}
+
+void RunLog::onFailure(FailureSink sink) {
+    s_->failure = std::move(sink);
+}
+
+void RunLog::setClock(ClockSource clock) {
+    s_->clock = std::move(clock);
+}
+
+std::string RunLog::lastPath() const {
+    return s_->path;
+}
+
+bool RunLog::logging() const {
+    return s_->running && s_->out.has_value();
+}
+
+} // namespace kadenzo
