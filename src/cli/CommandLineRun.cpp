@@ -132,6 +132,26 @@ std::optional<int> CommandLineRun::start(const std::function<bool()>& stopAsked)
         main_.loop = true;
         main_.passes = std::to_string(*args_.passes);
     }
+    if (!args_.log.empty()) {
+        // The log of the windows' program, in the file named: a folder that is not there
+        // refuses the run before anything is sent; a write failing later is said and the
+        // run goes on, as in the windows' program.
+        const std::filesystem::path path(args_.log);
+        std::error_code ec;
+        const std::filesystem::path folder =
+            path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
+        if (std::filesystem::is_directory(path, ec) || !std::filesystem::is_directory(folder, ec)) {
+            say("cannot write the run log " + args_.log + ": " +
+                (std::filesystem::is_directory(path, ec) ? "it is a folder"
+                                                         : "its folder does not exist"));
+            return exitcode::BadInput;
+        }
+        log_ = std::make_unique<RunLog>(c.events, [this] {
+            return runLogFacts(c, std::string("kadenzo-run ") + KADENZO_VERSION);
+        });
+        log_->setFile(args_.log);
+        log_->onFailure([this](const std::string& message) { say(message); });
+    }
     c.events.runStarted.subscribe([this](const RunStarted& e) {
         running_ = true;
         steps_ = e.steps;
@@ -179,7 +199,11 @@ std::optional<int> CommandLineRun::start(const std::function<bool()>& stopAsked)
 }
 
 std::optional<int> CommandLineRun::load() {
-    const std::string& name = args_.file;
+    // The name as the file dialog would give it: the log records where the table came from.
+    std::error_code ec;
+    std::string name = std::filesystem::absolute(args_.file, ec).lexically_normal().string();
+    if (ec)
+        name = args_.file;
     const bool csv = isCsvName(name);
     prompts_.messages.clear();
     prompts_.fileToOpen = name;

@@ -6,6 +6,7 @@
 #include "behaviour/Context.h"
 #include "behaviour/FrontPanel.h"
 #include "behaviour/Link.h"
+#include "behaviour/RunLog.h"
 #include "behaviour/Runner.h"
 #include "behaviour/SequenceEditor.h"
 #include "behaviour/Shell.h"
@@ -19,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -85,6 +87,7 @@ private:
     FrontPanel panel_{c};
     SequenceEditor editor_{c};
     CommsWindow comms_{c};
+    std::unique_ptr<RunLog> log_; // with --log
 
     // The port's errors while it is opened.
     bool openingPort_ = false;

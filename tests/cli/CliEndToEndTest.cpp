@@ -1,6 +1,7 @@
 // kadenzo-run end to end: the program itself against kadenzo-psu-sim, and the windows'
 // program's automatic run against another simulator, compared by what each supply received.
 #include "SimAppFixture.h"
+#include "behaviour/RunLog.h"
 #include "behaviour/SequenceEditor.h"
 #include "sequence/SeqFile.h"
 #include "sequence/SequenceTable.h"
@@ -20,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +64,31 @@ std::vector<double> holdsOf(const std::vector<TraceLine>& lines, double end) {
     if (end > 0 && !starts.empty())
         holds.push_back(end - starts.back());
     return holds;
+}
+
+// A run log's lines as two runs of the same settings share them: the program's name, the
+// port's device, the sequence file and the times left out.
+std::vector<std::string> comparableLog(const std::string& path) {
+    std::vector<std::string> lines;
+    std::istringstream in(readFile(path));
+    bool rows = false;
+    for (std::string l; std::getline(in, l);) {
+        if (lines.empty() && l.rfind("# ", 0) == 0 && l.find(" run log") != std::string::npos) {
+            lines.push_back("# (program) run log");
+            continue;
+        }
+        if (l.rfind("# port: ", 0) == 0 || l.rfind("# started: ", 0) == 0 ||
+            l.rfind("# sequence file: ", 0) == 0)
+            continue;
+        if (rows && l.rfind("#", 0) != 0) {
+            // time,elapsed_s,... : the first two fields are the run's own
+            const size_t second = l.find(',', l.find(',') + 1);
+            l = second == std::string::npos ? "(bad row) " + l : l.substr(second + 1);
+        }
+        rows = rows || l == kRunLogColumns;
+        lines.push_back(l);
+    }
+    return lines;
 }
 
 std::vector<StepTexts> numberedSteps(int n) {
@@ -176,9 +203,11 @@ TEST_F(CliEndToEnd, PlaysExactlyWhatTheWindowsAutomaticRunPlays) {
         } else {
             file = seqFile(*s, rows);
         }
+        const std::string log = s->file("run-log.csv");
         std::vector<std::string> args = {"--data-dir", dataDir(*s),
                                          "--step-ms",  std::to_string(k.ms),
-                                         "--passes",   std::to_string(k.passes)};
+                                         "--passes",   std::to_string(k.passes),
+                                         "--log",      log};
         if (k.on)
             args.push_back("--dc-on");
         if (k.off)
@@ -190,6 +219,11 @@ TEST_F(CliEndToEnd, PlaysExactlyWhatTheWindowsAutomaticRunPlays) {
         const std::vector<TraceLine> cli = commandsOf(*s);
 
         EXPECT_EQ(textsOf(cli), textsOf(win));
+        // Its log is the log the windows' program wrote of its run, line for line.
+        const std::vector<std::string> cliLog = comparableLog(log);
+        ASSERT_GT(cliLog.size(), 10u);
+        EXPECT_EQ(cliLog.back(), "# ended: complete");
+        EXPECT_EQ(cliLog, comparableLog(app->runLog().lastPath()));
         // Each step held its step time in both; the bounds catch a step skipped, cut short
         // or doubled, the precision is run_bench's matter.
         const double winEnd = k.off ? win.back().ms : 0, cliEnd = k.off ? cli.back().ms : 0;
@@ -291,18 +325,26 @@ TEST_F(CliFailures, AnotherModelExitsThreeAfterTheIdentificationOnly) {
 TEST_F(CliFailures, ASupplyThatStopsAnsweringExitsFourNamingStepAndPass) {
     auto s = cliSim();
     bool muted = false;
-    const CliResult r = runCli(
-        {"--data-dir", dataDir(*s), "--dc-off", "--passes", "2", seqFile(*s, numberedSteps(10))},
-        [&](QProcess&) {
-            if (!muted && holdsOf(commandsOf(*s), 0).size() >= 3) {
-                s->command("mute");
-                muted = true;
-            }
-        });
+    const std::string log = s->file("run-log.csv");
+    const CliResult r = runCli({"--data-dir", dataDir(*s), "--dc-off", "--passes", "2", "--log",
+                                log, seqFile(*s, numberedSteps(10))},
+                               [&](QProcess&) {
+                                   if (!muted && holdsOf(commandsOf(*s), 0).size() >= 3) {
+                                       s->command("mute");
+                                       muted = true;
+                                   }
+                               });
     EXPECT_EQ(r.exit, 4) << r.err;
     EXPECT_NE(r.err.find("No communication with PSU: no reply at step "), std::string::npos)
         << r.err;
     EXPECT_NE(r.err.find(" of pass 1"), std::string::npos) << r.err;
+    // The log ends where the message says.
+    const size_t at = r.err.find("no reply at step ");
+    ASSERT_NE(at, std::string::npos);
+    const std::string step = r.err.substr(at + 17, r.err.find(' ', at + 17) - at - 17);
+    const std::vector<std::string> logLines = comparableLog(log);
+    ASSERT_FALSE(logLines.empty());
+    EXPECT_EQ(logLines.back(), "# ended: link lost at step " + step + ", pass 1");
     ASSERT_TRUE(s->sync().has_value());
     const std::vector<std::string> got = textsOf(commandsOf(*s));
     ASSERT_FALSE(got.empty());
@@ -329,7 +371,8 @@ TEST_F(CliFailures, ASignalMidRunStopsItSendingOnlyTheAskedOff) {
         SCOPED_TRACE(std::string(c.sig == SIGINT ? "SIGINT" : "SIGTERM") +
                      (c.off ? " --dc-off" : ""));
         auto s = cliSim();
-        std::vector<std::string> args = {"--data-dir", dataDir(*s), "--dc-on"};
+        const std::string log = s->file("run-log.csv");
+        std::vector<std::string> args = {"--data-dir", dataDir(*s), "--dc-on", "--log", log};
         if (c.off)
             args.push_back("--dc-off");
         args.push_back(seqFile(*s, numberedSteps(30)));
@@ -353,6 +396,9 @@ TEST_F(CliFailures, ASignalMidRunStopsItSendingOnlyTheAskedOff) {
         }
         EXPECT_LT(steps, 10);
         EXPECT_EQ(offs, c.off ? 1 : 0);
+        const std::vector<std::string> logLines = comparableLog(log);
+        ASSERT_FALSE(logLines.empty());
+        EXPECT_EQ(logLines.back(), "# ended: stopped by the user");
         if (c.off) {
             EXPECT_EQ(got.back(), "OFF\\n");
         }
