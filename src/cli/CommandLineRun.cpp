@@ -1,5 +1,6 @@
 #include "cli/CommandLineRun.h"
 
+#include "behaviour/Guard.h"
 #include "cli/Progress.h"
 #include "platform/DataFolder.h"
 #include "platform/RegularFile.h"
@@ -298,9 +299,12 @@ void CommandLineRun::interrupt() {
     const int32_t step = step_, pass = pass_;
     if (running_) {
         // Stop sends nothing; "OFF" goes out when it was asked for at the end of the run.
-        runner_.Button5Click();
-        if (args_.dcOff)
-            link_.sendCommand("OFF");
+        // A failure is said, and the program ends all the same.
+        guarded(prompts_, [this] {
+            runner_.Button5Click();
+            if (args_.dcOff)
+                link_.sendCommand("OFF");
+        });
     }
     finish(exitcode::Signalled);
     if (running_)
