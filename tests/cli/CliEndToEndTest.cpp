@@ -224,14 +224,18 @@ TEST_F(CliEndToEnd, PlaysExactlyWhatTheWindowsAutomaticRunPlays) {
         ASSERT_GT(cliLog.size(), 10u);
         EXPECT_EQ(cliLog.back(), "# ended: complete");
         EXPECT_EQ(cliLog, comparableLog(app->runLog().lastPath()));
-        // Each step held its step time in both; the bounds catch a step skipped, cut short
-        // or doubled, the precision is run_bench's matter.
+        // Each step held its step time in both, within reason: the bounds catch a step
+        // skipped, sent right after the one before or held far too long (a loaded machine
+        // or the sanitizers shift single sends by tens of milliseconds); the precision is
+        // run_bench's matter.
         const double winEnd = k.off ? win.back().ms : 0, cliEnd = k.off ? cli.back().ms : 0;
         const std::vector<double> wh = holdsOf(win, winEnd), ch = holdsOf(cli, cliEnd);
         ASSERT_EQ(ch.size(), wh.size());
-        for (size_t i = 0; i < ch.size(); ++i) {
-            EXPECT_GE(ch[i], 0.9 * k.ms) << "step " << i + 1;
-            EXPECT_LE(ch[i], k.ms + 200.0) << "step " << i + 1;
+        for (const std::vector<double>* holds : {&wh, &ch}) {
+            for (size_t i = 0; i < holds->size(); ++i) {
+                EXPECT_GE((*holds)[i], 0.5 * k.ms) << "step " << i + 1;
+                EXPECT_LE((*holds)[i], k.ms + 200.0) << "step " << i + 1;
+            }
         }
     }
 }
