@@ -84,7 +84,7 @@ TEST_F(LinkEndToEnd, MuteGivesNoCommunicationAndUnmuteRecovers) {
     ASSERT_EQ(status(), "Waiting");
     console("mute");
     link().Timer3Timer();
-    EXPECT_EQ(status(), "No communication with PSU");
+    EXPECT_EQ(status(), "No communication with PSU - waiting for it to return");
     EXPECT_EQ(panel1(), ". . .");
     EXPECT_EQ(panel2(), ". . .");
     EXPECT_FALSE(sendButtonsOn());
@@ -96,7 +96,7 @@ TEST_F(LinkEndToEnd, MuteGivesNoCommunicationAndUnmuteRecovers) {
     EXPECT_EQ(panel1(), "0.00");
 }
 
-TEST_F(LinkEndToEnd, UnplugNeverFreezesAndTheLinkWorksAgainAfterPlug) {
+TEST_F(LinkEndToEnd, UnplugNeverFreezesAndTheIdlePollReopensThePortAfterPlug) {
     link().Timer3Timer();
     ASSERT_EQ(status(), "Waiting");
 
@@ -105,29 +105,25 @@ TEST_F(LinkEndToEnd, UnplugNeverFreezesAndTheLinkWorksAgainAfterPlug) {
     QTest::qWait(50); // the window goes on handling events with the line hung up
     for (int tick = 0; tick < 3; ++tick) {
         link().Timer3Timer();
-        EXPECT_EQ(status(), "No communication with PSU");
+        EXPECT_EQ(status(), "No communication with PSU - waiting for it to return");
         QTest::qWait(10);
     }
     EXPECT_FALSE(serial->isOpen());
     EXPECT_TRUE(prompts.shown.empty());
 
+    // The next idle tick finds the device back, reopens it and polls.
     sim->command("plug");
     ASSERT_TRUE(sim->waitForLine("plugged").has_value());
     link().Timer3Timer();
-    EXPECT_EQ(status(), "No communication with PSU") << "nothing reopens the port by itself";
-
-    // The next identification (Start) opens the new terminal behind the same port.
-    link().IdentifyInstrument();
-    EXPECT_EQ(ctx().st.commsFault, 0);
-    EXPECT_EQ(ctx().st.connectedModel, 1);
-    link().Timer3Timer();
     EXPECT_EQ(status(), "Waiting");
+    EXPECT_TRUE(serial->isOpen());
+    EXPECT_EQ(panel1(), "0.00");
 
-    // Once more, and this time choosing the port in the configuration window reopens it.
+    // Choosing the port in the configuration window still reopens it too.
     sim->command("unplug");
     ASSERT_TRUE(sim->waitForLine("unplugged").has_value());
     link().Timer3Timer();
-    EXPECT_EQ(status(), "No communication with PSU");
+    EXPECT_EQ(status(), "No communication with PSU - waiting for it to return");
     sim->command("plug");
     ASSERT_TRUE(sim->waitForLine("plugged").has_value());
     QComboBox* box = win().Form3->comport_combo;
@@ -145,7 +141,7 @@ TEST_F(LinkEndToEnd, CommsWindowTestShowsTheIdentification) {
     console("mute");
     win().Form3->Button1->click();
     EXPECT_EQ(win().Form3->Edit1->text(), "Timed Out");
-    EXPECT_EQ(status(), "No communication with PSU");
+    EXPECT_EQ(status(), "No communication with PSU - waiting for it to return");
 }
 
 } // namespace

@@ -112,7 +112,9 @@ TEST_F(RunEndToEnd, ACablePulledMidRunEndsTheRunAndAfterPlugANewRunStarts) {
 
     sim->command("unplug");
     ASSERT_TRUE(sim->waitForLine("unplugged").has_value());
-    ASSERT_TRUE(waitForStatus("No communication with PSU", 3000)) << status();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return status().rfind("Run aborted at step ", 0) == 0; }, 3000))
+        << status();
     EXPECT_EQ(ctx().st.stepIndex, -1);
     EXPECT_FALSE(ctx().Timer2.enabled());
     EXPECT_TRUE(f()->Button8->isEnabled());

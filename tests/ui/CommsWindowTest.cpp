@@ -4,6 +4,7 @@
 #include "behaviour/CommsWindow.h"
 #include "AppFixture.h"
 #include "ScriptedSupply.h"
+#include "behaviour/Link.h"
 #include "ui/Forms.h"
 #include "ui/TForm1.h"
 
@@ -50,7 +51,7 @@ protected:
 };
 
 TEST_F(CommsWindowTest, ListsThePresentPortsWithTheirDevicesAsToolTips) {
-    startWith("1,0,1", {1, 3});
+    startWith("1,1,1", {1, 3});
     EXPECT_EQ(entries(), (std::vector<std::string>{"1", "3"}));
     EXPECT_EQ(box()->itemData(0, Qt::ToolTipRole).toString(), "/dev/fake1");
     EXPECT_EQ(box()->itemData(1, Qt::ToolTipRole).toString(), "/dev/fake3");
@@ -60,20 +61,45 @@ TEST_F(CommsWindowTest, ListsThePresentPortsWithTheirDevicesAsToolTips) {
     EXPECT_FALSE(w()->baud_combo->isEnabled());
 }
 
+TEST_F(CommsWindowTest, AFirstRunShowsNoPortOpensNoneAndSaysHowToChoose) {
+    startWith("1,0,1", {1, 3});
+    EXPECT_EQ(entries(), (std::vector<std::string>{"1", "3"}));
+    EXPECT_EQ(box()->currentText(), "");
+    EXPECT_EQ(box()->toolTip(), "");
+    EXPECT_FALSE(serial.open);
+    for (const std::string& call : serial.calls)
+        EXPECT_EQ(call.rfind("PortConfigure", 0), std::string::npos) << call;
+    EXPECT_EQ(win().Form1->status(), "No port chosen - Comms, Configure");
+    // The idle poll sends nothing anywhere and keeps the hint; Test has no port to ask.
+    serial.clearRecords();
+    ctx().link->Timer3Timer();
+    EXPECT_EQ(serial.wire, "");
+    EXPECT_EQ(win().Form1->status(), "No port chosen - Comms, Configure");
+    EXPECT_TRUE(ctx().Timer3.enabled());
+    // Start opens nothing either.
+    win().Form1->Button8->click();
+    EXPECT_EQ(serial.wire, "");
+    EXPECT_FALSE(serial.open);
+    EXPECT_EQ(win().Form1->status(), "No port chosen - Comms, Configure");
+    EXPECT_TRUE(prompts.shown.empty());
+    win().Form1->close();
+    EXPECT_EQ(readConfigFile(), "1,0,1");
+}
+
 TEST_F(CommsWindowTest, TheListLooksAtCom1ToCom256Only) {
     startWith("1,0,1", {0, 1, 256, 257, 1000});
     EXPECT_EQ(entries(), (std::vector<std::string>{"1", "256"}));
 }
 
 TEST_F(CommsWindowTest, PickingTheSecondPortOpensItAndCloseRecordsIt) {
-    startWith("1,0,1", {1, 3});
+    startWith("1,1,1", {1, 3});
     serial.clearRecords();
     pick(1);
     EXPECT_EQ(serial.calls, (Calls{"PortReset", "PortConfigure(3)"}));
     EXPECT_TRUE(serial.open);
     EXPECT_EQ(serial.openPort, 3);
     EXPECT_EQ(box()->toolTip(), "/dev/fake3");
-    EXPECT_EQ(st().comPort, 0) << "choosing a port does not change comPort";
+    EXPECT_EQ(st().comPort, 3) << "the port watched for is the one chosen";
     win().Form1->close();
     EXPECT_EQ(readConfigFile(), "1,3,1");
 }
@@ -89,16 +115,17 @@ TEST_F(CommsWindowTest, TheConfiguredPortIsSelectedAndOpenedOnceMore) {
     EXPECT_EQ(st().lineEndMode, 0);
 }
 
-TEST_F(CommsWindowTest, AConfiguredPortNotListedLeavesTheFirstShownButClosed) {
+TEST_F(CommsWindowTest, AConfiguredPortNotListedShowsNoPortAndOpensNone) {
     // Port 4's adapter was unplugged: start-up forgets it and the window opens nothing.
     startWith("1,4,1", {1, 3});
     EXPECT_EQ(st().comPort, 0);
-    EXPECT_EQ(box()->currentText(), "1");
+    EXPECT_EQ(box()->currentText(), "") << "no port is shown that is not open";
     EXPECT_FALSE(serial.open);
     for (const std::string& call : serial.calls)
         EXPECT_NE(call, "PortConfigure(1)");
+    EXPECT_EQ(win().Form1->status(), "No port chosen - Comms, Configure");
     win().Form1->close();
-    EXPECT_EQ(readConfigFile(), "1,1,1") << "the next start opens the first listed port";
+    EXPECT_EQ(readConfigFile(), "1,0,1") << "the next start shows no port either";
 }
 
 TEST_F(CommsWindowTest, NoPortGivesTheSingleEntryAndPickingItReleasesThePort) {
@@ -134,12 +161,15 @@ TEST_F(CommsWindowTest, TypedTextThatIsNoNumberIsReportedAndThePortStaysReleased
     EXPECT_EQ(serial.calls, (Calls{"PortReset"}));
     EXPECT_FALSE(serial.open);
 
-    // Emptying the box: the empty text is no number either.
+    // Emptying the box chooses no port: nothing to report, and the status says how to
+    // choose one.
     prompts.clear();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
-    EXPECT_EQ(prompts.shown, (Calls{"exception:'' is not a valid integer value"}));
+    EXPECT_TRUE(prompts.shown.empty());
     EXPECT_FALSE(serial.open);
+    EXPECT_EQ(st().comPort, 0);
+    EXPECT_EQ(win().Form1->status(), "No port chosen - Comms, Configure");
 }
 
 TEST_F(CommsWindowTest, ANumberBeyondSixteenBitsOpensNoOtherPort) {
@@ -197,7 +227,7 @@ TEST_F(CommsWindowTest, TestWithASilentSupplyTimesOut) {
     w()->Button1->click();
     EXPECT_EQ(serial.calls, (Calls{"PortWrite(*idn?)", "PortWrite(\\n)", "PortRead(40)"}));
     EXPECT_EQ(edit1(), "Timed Out");
-    EXPECT_EQ(win().Form1->status(), "No communication with PSU");
+    EXPECT_EQ(win().Form1->status(), "No communication with PSU - waiting for it to return");
     EXPECT_EQ(st().commsFault, 1);
 }
 
