@@ -102,8 +102,9 @@ void Link::tellAborted(const RunEnded& end, std::string_view outcome) {
         "Run aborted " + where + reason + ". Last sent: " + end.volts + " V, " + end.amps + " A";
     if (!outcome.empty())
         notice += ". " + std::string(outcome);
+    // The status bar holds a short form; the notice says why.
     if (end.how == RunEnd::LinkLost)
-        c.main.setStatus("Run aborted " + where + reason + kWaitingForReturn);
+        c.main.setStatus("Run aborted " + where + kWaitingForPsu);
     else
         c.main.setStatus("Sequence Aborted " + where);
     c.main.showNotice(notice);

@@ -18,6 +18,7 @@ inline constexpr const char* kNoPsuStatus = "No PSU detected - Sequence aborted"
 inline constexpr const char* kMismatchStatus = "Unit connected and sequence do not match";
 // Said after a status while the program watches for a lost supply to answer again.
 inline constexpr const char* kWaitingForReturn = " - waiting for it to return";
+inline constexpr const char* kWaitingForPsu = " - waiting for the PSU to return";
 inline constexpr const char* kNoPortStatus = "No port chosen - Comms, Configure";
 // What a readout shows when there is no reading.
 inline constexpr const char* kNoReading = ". . .";

@@ -133,8 +133,8 @@ TEST_F(AbortedRun, TheNoticeSaysWhereAndWhatWasSentLast) {
     runToStepFourThenMute(true);
     EXPECT_EQ(main.notices, Calls{"Run aborted at step 4 of 10, pass 1 of 1: no communication "
                                   "with PSU. Last sent: 4.00 V, 0.40 A"});
-    EXPECT_EQ(main.statusText, "Run aborted at step 4 of 10, pass 1 of 1: no communication with "
-                               "PSU - waiting for it to return");
+    EXPECT_EQ(main.statusText,
+              "Run aborted at step 4 of 10, pass 1 of 1 - waiting for the PSU to return");
     EXPECT_EQ(main.comment, "") << "the comment goes with the step";
     EXPECT_EQ(main.step, " ---");
     ASSERT_EQ(ends.size(), 1u);

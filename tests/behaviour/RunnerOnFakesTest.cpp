@@ -134,8 +134,8 @@ TEST_F(RunnerOnFakes, ASilentSupplyEndsTheRunAsLinkLost) {
     runner.Button8Click();
     serial.muted = true;
     runner.Timer2Timer();
-    EXPECT_EQ(main.statusText, "Run aborted at step 2 of 3, pass 1 of 1: no communication with "
-                               "PSU - waiting for it to return");
+    EXPECT_EQ(main.statusText,
+              "Run aborted at step 2 of 3, pass 1 of 1 - waiting for the PSU to return");
     EXPECT_EQ(main.notices,
               std::vector<std::string>{"Run aborted at step 2 of 3, pass 1 of 1: no communication "
                                        "with PSU. Last sent: 2.00 V, 0.20 A"});

@@ -169,7 +169,8 @@ TEST_F(LinkTest, ATimeOutEndsARunAndReturnsTheWindowToIdle) {
         EXPECT_EQ(st().lastLinkError, serr::Timeout);
         // The run was at its third step; the status says so and that the supply is watched for.
         EXPECT_EQ(status().rfind("Run aborted at step 3 of ", 0), 0u) << status();
-        EXPECT_TRUE(status().ends_with(" - waiting for it to return")) << status();
+        EXPECT_TRUE(status().ends_with(", pass 0 of 1 - waiting for the PSU to return"))
+            << status();
         EXPECT_FALSE(ctx().Timer1.enabled()) << "the manual poll stops after a fault";
         EXPECT_FALSE(ctx().Timer2.enabled());
         EXPECT_TRUE(ctx().Timer3.enabled());

@@ -163,7 +163,8 @@ TEST_F(RunEndToEnd, ARunMutedAtStepFourSaysWhereAndAsksOnTheSuppliesReturn) {
 
         const std::string where = "Run aborted at step 4 of 10, pass 1 of 1: no communication "
                                   "with PSU";
-        EXPECT_EQ(status(), where + " - waiting for it to return");
+        EXPECT_EQ(status(),
+                  "Run aborted at step 4 of 10, pass 1 of 1 - waiting for the PSU to return");
         auto* notice = f()->findChild<QMessageBox*>(QtMainView::kNoticeName);
         ASSERT_NE(notice, nullptr);
         EXPECT_TRUE(notice->isVisible());

@@ -18,7 +18,7 @@ using RunStart = RunFixture;
 // watched for.
 bool abortedByTimeOut(const std::string& status) {
     return status.starts_with("Run aborted at step ") &&
-           status.ends_with(": no communication with PSU - waiting for it to return");
+           status.ends_with(" - waiting for the PSU to return");
 }
 
 TEST_F(AutoRun, ThreeStepsSendsEachStepOnceAndTheLastTwiceThenCompletes) {
