@@ -190,7 +190,7 @@ namespace {
 
 std::string modelText(int32_t model) {
     const SupplyModel* m = findSupplyModel(model);
-    return m ? m->caption : "an unknown supply";
+    return m ? m->caption : "unknown model";
 }
 
 } // namespace
@@ -201,8 +201,9 @@ void Link::showWrongModel() {
     wrongModel_ = true;
     waiting_ = false;
     st.commsFault = 1;
-    v.setStatus(std::string(kMismatchStatus) + ": found " + modelText(st.connectedModel) +
-                ", the sequence is for " + modelText(st.selectedModel));
+    // Short enough for the status bar.
+    v.setStatus(std::string(kMismatchStatus) + ": " + modelText(st.connectedModel) + " found, " +
+                modelText(st.selectedModel) + " wanted");
     // Nothing stale: the readouts and lamps say nothing until the models agree.
     v.showVolts(kNoReading);
     v.showAmps(kNoReading);

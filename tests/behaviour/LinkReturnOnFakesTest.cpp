@@ -229,8 +229,8 @@ TEST_F(LinkReturnOnFakes, AnotherModelShowsNothingStaleAndWorksAgainWithTheRight
     editorView.ticks = main.ticks = {false, true, false};
     runner.Button8Click();
     EXPECT_EQ(sent(), "*idn?\r");
-    EXPECT_EQ(main.statusText, "Unit connected and sequence do not match: found KM 417R, the "
-                               "sequence is for VD 826R");
+    EXPECT_EQ(main.statusText,
+              "Unit connected and sequence do not match: KM 417R found, VD 826R wanted");
     EXPECT_EQ(main.volts, ". . .");
     EXPECT_EQ(main.amps, ". . .");
     EXPECT_FALSE(main.outputLamp);

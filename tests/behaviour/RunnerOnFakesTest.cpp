@@ -158,8 +158,8 @@ TEST_F(RunnerOnFakes, AnotherModelRefusesTheStart) {
     c.st.selectedModel = 2;
     runner.Button8Click();
     EXPECT_EQ(sent(), "*idn?\r");
-    EXPECT_EQ(main.statusText, "Unit connected and sequence do not match: found KM 417R, the "
-                               "sequence is for VD 826R");
+    EXPECT_EQ(main.statusText,
+              "Unit connected and sequence do not match: KM 417R found, VD 826R wanted");
     EXPECT_TRUE(main.startEnabled);
     EXPECT_TRUE(starts.empty());
     EXPECT_EQ(linkStates, std::vector<LinkState>{LinkState::WrongModel});

@@ -193,8 +193,7 @@ TEST_F(LinkEndToEnd, AnotherModelThenTheRightOne) {
     ASSERT_TRUE(sim->sync().has_value());
     // The sequence is for model 1; Start finds the other one.
     f()->Button8->click();
-    EXPECT_EQ(status(), "Unit connected and sequence do not match: found VD 826R, the sequence "
-                        "is for KM 417R");
+    EXPECT_EQ(status(), "Unit connected and sequence do not match: VD 826R found, KM 417R wanted");
     EXPECT_EQ(panel1(), ". . .");
     EXPECT_EQ(panel2(), ". . .");
     EXPECT_FALSE(lit(f()->on_led));

@@ -521,18 +521,17 @@ TEST_F(LinkTest, IdentificationComparesTheReplyWithTheSelectedModel) {
         {2, "BRENNIK,VD 826R,0,1.12\n", 2, 0, "Connecting to PSU"},
         {2, "417 and 826\n", 2, 0, "Connecting to PSU"},
         {1, "826 then 417\n", 2, 1,
-         "Unit connected and sequence do not match: found VD 826R, the sequence is for KM 417R"},
+         "Unit connected and sequence do not match: VD 826R found, KM 417R wanted"},
         {1, "BRENNIK,VD 826R,0,1.12\n", 2, 1,
-         "Unit connected and sequence do not match: found VD 826R, the sequence is for KM 417R"},
+         "Unit connected and sequence do not match: VD 826R found, KM 417R wanted"},
         {2, "BRENNIK,KM 417R,0,1.12\n", 1, 1,
-         "Unit connected and sequence do not match: found KM 417R, the sequence is for VD 826R"},
+         "Unit connected and sequence do not match: KM 417R found, VD 826R wanted"},
         {1, "ACME,PS 100,0,1.0\n", 0, 1,
-         "Unit connected and sequence do not match: found an unknown supply, the sequence is for "
-         "KM 417R"},
+         "Unit connected and sequence do not match: unknown model found, KM 417R wanted"},
         {3, "BRENNIK,VD 826R,0,1.12\n", 2, 1,
-         "Unit connected and sequence do not match: found VD 826R, the sequence is for ZN 826R"},
+         "Unit connected and sequence do not match: VD 826R found, ZN 826R wanted"},
         {3, "BRENNIK,KM 417R,0,1.12\n", 1, 1,
-         "Unit connected and sequence do not match: found KM 417R, the sequence is for ZN 826R"},
+         "Unit connected and sequence do not match: KM 417R found, ZN 826R wanted"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::to_string(k.selected) + " " + k.reply);

@@ -236,8 +236,8 @@ TEST_F(RunStart, AnotherModelIsRefusedAfterOnlyTheIdentification) {
         f()->Button2->setEnabled(false);
         runner().Button8Click();
         EXPECT_EQ(sent(), bytes(kIdnBytes));
-        EXPECT_EQ(status(), "Unit connected and sequence do not match: found VD 826R, the "
-                            "sequence is for KM 417R");
+        EXPECT_EQ(status(),
+                  "Unit connected and sequence do not match: VD 826R found, KM 417R wanted");
         EXPECT_EQ(st().commsFault, 1);
         EXPECT_EQ(st().stepIndex, -1);
         EXPECT_TRUE(f()->Button8->isEnabled());
@@ -262,9 +262,8 @@ TEST_F(RunStart, ModelThreeNeverStarts) {
                 runner().RadioButton1Click();
             runner().Button8Click();
             EXPECT_EQ(sent(), bytes(kIdnBytes));
-            EXPECT_EQ(status(), "Unit connected and sequence do not match: found " +
-                                    std::string(sim::modelName(model)) +
-                                    ", the sequence is for ZN 826R");
+            EXPECT_EQ(status(), "Unit connected and sequence do not match: " +
+                                    std::string(sim::modelName(model)) + " found, ZN 826R wanted");
             EXPECT_EQ(st().stepIndex, -1);
             EXPECT_TRUE(f()->Button8->isEnabled());
         }
