@@ -421,8 +421,11 @@ void Link::IdentifyInstrument() {
     st.connectedModel = 0;
     const std::string reply = c.CWSerial1.PortRead(kIdnReplyBytes);
     if (st.commsFault) {
-        // The time-out has set the idle poll watching for the supply.
+        // The idle poll watches for the supply (the time-out has set it so, or it did
+        // already); Start may be pressed again.
         v.setStatus(std::string(kNoPsuStatus) + kWaitingForReturn);
+        v.setStartEnabled(true);
+        c.Timer3.setEnabled(true);
         st.connectedModel = 0;
     } else {
         st.connectedModel = identifiedModel(reply);

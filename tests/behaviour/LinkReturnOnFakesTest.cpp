@@ -98,6 +98,23 @@ TEST_F(LinkReturnOnFakes, WhileSuspendedNotEvenTheIdentificationGoesOut) {
     EXPECT_EQ(main.statusText, kWaitingForIt);
 }
 
+TEST_F(LinkReturnOnFakes, StartWhileWaitingAsksOnceAndLeavesTheWatchGoingOn) {
+    steps(2);
+    loseIt();
+    main.startEnabled = false; // as Start leaves it while it starts
+    runner.Button8Click();
+    EXPECT_EQ(sent(), "*idn?\r");
+    EXPECT_EQ(main.statusText, "No PSU detected - Sequence aborted - waiting for it to return");
+    EXPECT_TRUE(main.startEnabled);
+    EXPECT_TRUE(c.Timer3.enabled());
+    EXPECT_TRUE(starts.empty());
+    // It answers: Start works at once, and the watch is over.
+    serial.muted = false;
+    runner.Button8Click();
+    EXPECT_EQ(c.st.stepIndex, 1);
+    EXPECT_FALSE(link.waiting());
+}
+
 TEST_F(LinkReturnOnFakes, ChoosingAPortForgetsTheWatchAndNoPortSendsNothing) {
     loseIt();
     // The box emptied: no port chosen, nothing is sent anywhere.
