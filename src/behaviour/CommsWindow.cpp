@@ -113,15 +113,18 @@ void CommsWindow::Button3Click() {
     v.repaintWindow();
     struct Found {
         int port;
+        int32_t number;
         std::string model;
     };
     std::vector<Found> found;
     const int32_t fault = st.commsFault;
     for (const int n : listed_) {
         if (const std::optional<std::string> reply = c.link->askIdentity(n)) {
-            const SupplyModel* m = findSupplyModel(protocol::identifiedModel(*reply));
-            found.push_back({n, m ? std::string(m->caption)
-                                  : "unknown supply " + protocol::trimmedReply(*reply)});
+            const int32_t number = protocol::identifiedModel(*reply);
+            const SupplyModel* m = findSupplyModel(number);
+            found.push_back(
+                {n, number,
+                 m ? std::string(m->caption) : "unknown supply " + protocol::trimmedReply(*reply)});
         }
     }
     st.commsFault = fault;
@@ -151,6 +154,7 @@ void CommsWindow::Button3Click() {
         return;
     }
     comport_comboChange();
+    c.link->identified(found[pick].number);
 }
 
 void CommsWindow::Button1Click() {

@@ -125,6 +125,12 @@ void Link::portChosen() {
     }
 }
 
+void Link::identified(int32_t model) {
+    c.st.connectedModel = model;
+    if (model != c.st.selectedModel)
+        showWrongModel();
+}
+
 std::optional<std::string> Link::askIdentity(int32_t n) {
     MainState& st = c.st;
     TCWSerial& port = c.CWSerial1;

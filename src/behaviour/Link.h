@@ -64,6 +64,9 @@ public:
     // A port was chosen (or released) by the user: whatever was watched for is forgotten,
     // and the next idle tick polls the new port.
     void portChosen();
+    // The supply on the chosen port identified as `model` (0: unknown) outside a start:
+    // another model than the selected one is said at once, as at a start.
+    void identified(int32_t model);
     // Reopens port `n` and asks "*idn?"; the reply, or nothing when none came (or the
     // port could not be opened). Link errors meanwhile change nothing shown.
     std::optional<std::string> askIdentity(int32_t n);

@@ -345,6 +345,18 @@ TEST_F(FindSupply, SeveralAnswersAreListedAndTheUsersPickIsOpened) {
     EXPECT_EQ(box()->currentText(), "5");
     EXPECT_EQ(serial.openPort, 5);
     EXPECT_EQ(st().comPort, 5);
+    // The sequence is for model 1: the status says so at once, and the idle poll asks
+    // again until the models agree.
+    EXPECT_EQ(win().Form1->status(),
+              "Unit connected and sequence do not match: VD 826R found, KM 417R wanted");
+    serial.clearRecords();
+    ctx().link->Timer3Timer();
+    EXPECT_EQ(visible(serial.wire), "*idn?\\n");
+    // The right model chosen: identified once more, and the idle poll follows (this scripted
+    // supply answers nothing else).
+    serial.clearRecords();
+    win().Form1->Vd826R1->trigger();
+    EXPECT_EQ(visible(serial.wire).rfind("*idn?\\nout?\\n", 0), 0u) << visible(serial.wire);
 }
 
 TEST_F(FindSupply, ASupplyThatIsNoKnownModelIsListedWithItsReply) {
@@ -352,6 +364,8 @@ TEST_F(FindSupply, ASupplyThatIsNoKnownModelIsListedWithItsReply) {
     w()->Button3->click();
     EXPECT_EQ(edit1(), "5: unknown supply ACME,PS 100,0,1.0");
     EXPECT_EQ(serial.openPort, 5);
+    EXPECT_EQ(win().Form1->status(),
+              "Unit connected and sequence do not match: unknown model found, KM 417R wanted");
 }
 
 TEST_F(FindSupply, CancelOrNoAnswerLeavesThePortAsItWas) {
