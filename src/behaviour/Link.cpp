@@ -165,13 +165,12 @@ bool Link::watchForReturn() {
     st.commsFault = 1;
     // A cheap look first: while the device is absent nothing is opened or sent.
     const int32_t n = st.comPort;
-    if (!c.CWSerial1.PortExists(n))
-        return false;
-    const std::optional<std::string> reply = askIdentity(n);
+    const std::optional<std::string> reply =
+        c.CWSerial1.PortExists(n) ? askIdentity(n) : std::nullopt;
     if (!reply) {
         st.commsFault = 1;
         if (wrongModel_) {
-            // The supply of the other model went silent: watch for it as for any other.
+            // The supply of the other model went away: watch for it as for any other.
             wrongModel_ = false;
             waiting_ = true;
             v.setStatus(std::string(kNoCommsStatus) + kWaitingForReturn);
@@ -410,9 +409,10 @@ void Link::IdentifyInstrument() {
     MainState& st = c.st;
     MainView& v = c.main;
     if (st.comPort == 0) {
-        // No port chosen: none is opened and nothing is sent.
+        // No port chosen: none is opened and nothing is sent; Start may be pressed again.
         st.commsFault = 1;
         v.setStatus(kNoPortStatus);
+        v.setStartEnabled(true);
         tellState(LinkState::NoPort);
         c.Timer3.setEnabled(true);
         return;

@@ -298,6 +298,20 @@ TEST_F(LinkReturnOnFakes, ASupplyOfAnotherModelThatFallsSilentIsWatchedForLikeAn
     EXPECT_TRUE(link.waiting());
 }
 
+TEST_F(LinkReturnOnFakes, ASupplyOfAnotherModelThatIsUnpluggedIsWatchedForLikeAnyOther) {
+    steps(2);
+    c.st.selectedModel = 2;
+    runner.Button8Click();
+    ASSERT_TRUE(link.wrongModel());
+    serial.existing.clear();
+    serial.calls.clear();
+    link.Timer3Timer();
+    EXPECT_TRUE(serial.calls.empty());
+    EXPECT_EQ(main.statusText, kWaitingForIt);
+    EXPECT_TRUE(link.waiting());
+    EXPECT_EQ(linkStates.back(), LinkState::Lost);
+}
+
 TEST_F(LinkReturnOnFakes, TheFineAdjustmentSendsNothingAfterATimeOut) {
     steps(3);
     runner.Button8Click(); // manual

@@ -83,6 +83,7 @@ TEST_F(CommsWindowTest, AFirstRunShowsNoPortOpensNoneAndSaysHowToChoose) {
     EXPECT_EQ(serial.wire, "");
     EXPECT_FALSE(serial.open);
     EXPECT_EQ(win().Form1->status(), "No port chosen - Comms, Configure");
+    EXPECT_TRUE(win().Form1->Button8->isEnabled());
     EXPECT_TRUE(prompts.shown.empty());
     win().Form1->close();
     EXPECT_EQ(readConfigFile(), "1,0,1");
