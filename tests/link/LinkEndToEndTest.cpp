@@ -7,7 +7,6 @@
 #include "ui/TForm1.h"
 
 #include <QComboBox>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -159,10 +158,8 @@ TEST_F(LinkEndToEnd, TheIdlePollHealsAnUnplugWithinThreeSecondsOfThePlug) {
 
     sim->command("plug");
     ASSERT_TRUE(sim->waitForLine("plugged").has_value());
-    QElapsedTimer since;
-    since.start();
+    // Back within 3 s of the supply's return, without any action.
     ASSERT_TRUE(QTest::qWaitFor([&] { return status() == "Waiting"; }, 3000)) << status();
-    EXPECT_LT(since.elapsed(), 3000);
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel1() == "0.00"; }, 1500)) << panel1();
     EXPECT_TRUE(prompts.shown.empty());
 }
