@@ -5,7 +5,6 @@
 #include "platform/DataFolder.h"
 #include "platform/RegularFile.h"
 #include "sequence/StepCheck.h"
-#include "sequence/SupplyModels.h"
 #include "serial/TCWSerial.h"
 
 #include <algorithm>
@@ -24,12 +23,6 @@ bool isCsvName(const std::string& name) {
     std::transform(tail.begin(), tail.end(), tail.begin(),
                    [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
     return tail == ".csv";
-}
-
-std::string modelName(int model) {
-    const SupplyModel* m = findSupplyModel(model);
-    return m ? "model " + std::to_string(model) + " \"" + m->caption + "\""
-             : "model " + std::to_string(model);
 }
 
 } // namespace
@@ -168,6 +161,8 @@ std::optional<int> CommandLineRun::start(const std::function<bool()>& stopAsked)
         finish(exitcode::Signalled);
         return exit_;
     }
+    c.events.linkStateChanged.subscribe(
+        [this](const LinkStateChanged& e) { linkState_ = e.state; });
     // Start, as its button does.
     runner_.Button8Click();
     if (exit_)
@@ -184,16 +179,19 @@ std::optional<int> CommandLineRun::start(const std::function<bool()>& stopAsked)
             say(m);
         return exitcode::BadInput;
     }
+    // The link's state says why; the status bar's text says it in words.
     const std::string status = main_.status();
-    if (status == kMismatchStatus) {
-        say(status + ": the supply is " +
-            (c.st.connectedModel ? modelName(c.st.connectedModel) : "of no known model") +
-            ", the sequence is for " + modelName(c.st.selectedModel));
+    if (linkState_ == LinkState::WrongModel || status.rfind(kMismatchStatus, 0) == 0) {
+        say(status);
         return exitcode::WrongModel;
     }
-    if (status == kNoPsuStatus || status == kNoCommsStatus) {
-        say(std::string(kNoPsuStatus) + ": no reply to the identification");
+    if (linkState_ == LinkState::Lost || status.rfind(kNoPsuStatus, 0) == 0) {
+        say(status);
         return exitcode::LinkLost;
+    }
+    if (linkState_ == LinkState::NoPort) {
+        say(status);
+        return exitcode::NoPort;
     }
     say(status.empty() ? std::string("the run did not start") : status);
     return exitcode::BadInput;
@@ -285,8 +283,10 @@ void CommandLineRun::runEnded(const RunEnded& e) {
         break;
     case RunEnd::LinkLost:
         finish(exitcode::LinkLost);
-        say(std::string(kNoCommsStatus) + ": no reply at step " + std::to_string(e.step) +
-            " of pass " + std::to_string(e.pass));
+        // The notice of the windows' program names the step, the pass and what was sent last.
+        say(main_.notice.empty() ? std::string(kNoCommsStatus) + ": no reply at step " +
+                                       std::to_string(e.step) + ", pass " + std::to_string(e.pass)
+                                 : main_.notice);
         break;
     case RunEnd::Stopped:
         break; // interrupt() ends the program
@@ -298,18 +298,15 @@ void CommandLineRun::interrupt() {
         return;
     const int32_t step = step_, pass = pass_;
     if (running_) {
-        // Stop sends nothing; "OFF" goes out when it was asked for at the end of the run.
-        // A failure is said, and the program ends all the same.
-        guarded(prompts_, [this] {
-            runner_.Button5Click();
-            if (args_.dcOff)
-                link_.sendCommand("OFF");
-        });
+        // Stop, as its button: nothing is sent but "OFF" when "Auto DC OFF" (--dc-off) is
+        // ticked. A failure is said, and the program ends all the same.
+        guarded(prompts_, [this] { runner_.Button5Click(); });
     }
     finish(exitcode::Signalled);
     if (running_)
-        note("Sequence Aborted at step " + std::to_string(step) + " of pass " +
-             std::to_string(pass) + (args_.dcOff ? "; output switched OFF" : ""));
+        note(main_.notice.empty() ? "Sequence Aborted at step " + std::to_string(step) + ", pass " +
+                                        std::to_string(pass)
+                                  : main_.notice);
     else
         note("stopped before the run started; nothing sent");
 }

@@ -100,6 +100,7 @@ private:
     bool statusLineShown_ = false;
     QTimer redraw_; // the terminal's line, once a second
     bool running_ = false;
+    std::optional<LinkState> linkState_; // as the start left it
     std::optional<int> exit_;
 };
 

@@ -16,6 +16,17 @@ Prompts::Answer HeadlessPrompts::confirm(const std::string& text) {
     return Answer::Cancel;
 }
 
+bool HeadlessPrompts::askYesNo(const std::string& text) {
+    tell(text);
+    return false;
+}
+
+std::optional<int> HeadlessPrompts::choose(const std::string& text,
+                                           const std::vector<std::string>&) {
+    tell(text);
+    return std::nullopt;
+}
+
 std::optional<std::string> HeadlessPrompts::openFile(FileDialogSpec& dialog) {
     std::optional<std::string> name = std::exchange(fileToOpen, std::nullopt);
     if (name)

@@ -26,6 +26,10 @@ public:
     void error(const std::string& text) override { tell(text); }
     Answer confirm(const std::string& text) override;
     void confirmOk(const std::string& text) override { tell(text); }
+    // Nobody is there to say yes: nothing is changed.
+    bool askYesNo(const std::string& text) override;
+    std::optional<int> choose(const std::string& text,
+                              const std::vector<std::string>& items) override;
     void exception(const std::string& text) override { tell(text); }
     std::optional<std::string> openFile(FileDialogSpec& dialog) override;
     std::optional<std::string> saveFile(FileDialogSpec&) override { return std::nullopt; }

@@ -14,6 +14,7 @@ public:
     std::string passes = "1", stepTime = "100";
     ModelTicks ticks{true, false, false};
     std::string statusText;
+    std::string notice; // the last notice shown (an aborted run's)
 
     void setStatus(std::string_view text) override { statusText = text; }
     std::string status() const override { return statusText; }
@@ -27,6 +28,7 @@ public:
     void resetProgress() override {}
     void showComment(std::string_view) override {}
     void clearComment() override {}
+    void showNotice(std::string_view text) override { notice = text; }
     bool loopTicked() const override { return loop; }
     bool autoOnTicked() const override { return autoOn; }
     bool autoOffTicked() const override { return autoOff; }

@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -339,13 +340,15 @@ TEST_F(CliFailures, ASupplyThatStopsAnsweringExitsFourNamingStepAndPass) {
                                    }
                                });
     EXPECT_EQ(r.exit, 4) << r.err;
-    EXPECT_NE(r.err.find("No communication with PSU: no reply at step "), std::string::npos)
+    // The message is the windows' program's notice: step, pass and the settings sent last.
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.err, m,
+                                  std::regex("Run aborted at step ([0-9]+) of 10, pass 1 of 2: "
+                                             "no communication with PSU\\. Last sent: "
+                                             "[0-9]+\\.00 V, 0\\.[0-9]0 A\n")))
         << r.err;
-    EXPECT_NE(r.err.find(" of pass 1"), std::string::npos) << r.err;
+    const std::string step = m[1];
     // The log ends where the message says.
-    const size_t at = r.err.find("no reply at step ");
-    ASSERT_NE(at, std::string::npos);
-    const std::string step = r.err.substr(at + 17, r.err.find(' ', at + 17) - at - 17);
     const std::vector<std::string> logLines = comparableLog(log);
     ASSERT_FALSE(logLines.empty());
     EXPECT_EQ(logLines.back(), "# ended: link lost at step " + step + ", pass 1");
@@ -388,7 +391,9 @@ TEST_F(CliFailures, ASignalMidRunStopsItSendingOnlyTheAskedOff) {
             }
         });
         EXPECT_EQ(r.exit, 130) << r.err;
-        EXPECT_NE(r.err.find("Sequence Aborted at step "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("Run aborted at step "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(", pass 1 of 1: stopped. Last sent: "), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("The output was switched off") != std::string::npos, c.off) << r.err;
         QTest::qWait(250); // a tick that would have come
         ASSERT_TRUE(s->sync().has_value());
         const std::vector<std::string> got = textsOf(commandsOf(*s));
