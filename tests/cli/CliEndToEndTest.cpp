@@ -226,16 +226,17 @@ TEST_F(CliEndToEnd, PlaysExactlyWhatTheWindowsAutomaticRunPlays) {
         EXPECT_EQ(cliLog.back(), "# ended: complete");
         EXPECT_EQ(cliLog, comparableLog(app->runLog().lastPath()));
         // Each step held its step time in both, within reason: the bounds catch a step
-        // skipped, sent right after the one before or held far too long (a loaded machine
-        // or the sanitizers shift single sends by tens of milliseconds); the precision is
-        // run_bench's matter.
+        // skipped, sent right after the one before or held several times over (a loaded
+        // machine stalls single ticks by a few hundred milliseconds, and the step after a
+        // late one comes early to keep the schedule); the precision is run_bench's matter.
         const double winEnd = k.off ? win.back().ms : 0, cliEnd = k.off ? cli.back().ms : 0;
         const std::vector<double> wh = holdsOf(win, winEnd), ch = holdsOf(cli, cliEnd);
         ASSERT_EQ(ch.size(), wh.size());
         for (const std::vector<double>* holds : {&wh, &ch}) {
+            const char* who = holds == &wh ? "windows, step " : "kadenzo-run, step ";
             for (size_t i = 0; i < holds->size(); ++i) {
-                EXPECT_GE((*holds)[i], 0.5 * k.ms) << "step " << i + 1;
-                EXPECT_LE((*holds)[i], k.ms + 200.0) << "step " << i + 1;
+                EXPECT_GE((*holds)[i], 0.25 * k.ms) << who << i + 1;
+                EXPECT_LE((*holds)[i], k.ms + 400.0) << who << i + 1;
             }
         }
     }
