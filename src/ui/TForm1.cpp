@@ -190,6 +190,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Quit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q)); // not every desktop binds one
     Sequence1 = mb->addMenu("&Sequence");
     Editor1 = Sequence1->addAction("Show &Editor");
+    Chart1 = Sequence1->addAction("Show &Chart");
     instrument1 = mb->addMenu("&Instrument");
     KM417R1 = instrument1->addAction("&KM 417R");
     Vd826R1 = instrument1->addAction("&VD 826R");

@@ -72,6 +72,7 @@ public:
     QAction* Quit1;
     QMenu* Sequence1;
     QAction* Editor1;
+    QAction* Chart1; // "Show Chart": the chart window
     QMenu* instrument1;
     QAction* KM417R1;
     QAction* Vd826R1;

@@ -1,0 +1,302 @@
+#include "ui/ChartWindow.h"
+
+#include "behaviour/RunPlan.h"
+#include "sequence/NumberText.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <qcustomplot.h>
+
+#include <algorithm>
+#include <chrono>
+
+namespace kadenzo {
+namespace {
+
+double secondsOf(std::chrono::system_clock::time_point t) {
+    using namespace std::chrono;
+    return duration_cast<duration<double>>(t.time_since_epoch()).count();
+}
+
+double nowS() {
+    return secondsOf(std::chrono::system_clock::now());
+}
+
+const QColor kVoltsColour(0, 90, 200);
+const QColor kAmpsColour(200, 40, 30);
+
+} // namespace
+
+ChartWindow::ChartWindow(Events& events, const SequenceTable& table, QWidget* parent)
+    : QWidget(parent, Qt::Window), table_(table) {
+    setWindowTitle(QStringLiteral("Chart"));
+    setObjectName(QStringLiteral("Chart"));
+    resize(800, 480);
+
+    plot_ = new QCustomPlot(this);
+    plot_->setObjectName(QStringLiteral("ChartPlot"));
+    plot_->setNotAntialiasedElements(QCP::aeAll); // many points: keep drawing quick
+    plot_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    QCPAxisRect* rect = plot_->axisRect();
+    // Drag and zoom move time only; the value axes follow what is shown.
+    rect->setRangeDrag(Qt::Horizontal);
+    rect->setRangeZoom(Qt::Horizontal);
+
+    QSharedPointer<QCPAxisTickerDateTime> ticker(new QCPAxisTickerDateTime);
+    ticker->setDateTimeFormat(QStringLiteral("HH:mm:ss"));
+    plot_->xAxis->setTicker(ticker);
+    plot_->xAxis->setLabel(QStringLiteral("Time"));
+    plot_->yAxis->setLabel(QStringLiteral("Volts"));
+    plot_->yAxis2->setLabel(QStringLiteral("Amps"));
+    plot_->yAxis2->setVisible(true);
+    plot_->yAxis->setRange(0, 1);
+    plot_->yAxis2->setRange(0, 0.1);
+    // Marker lines run the full height on an axis of their own, not shown.
+    markerAxis_ = rect->addAxis(QCPAxis::atRight);
+    markerAxis_->setVisible(false);
+    markerAxis_->setRange(0, 1);
+
+    struct Curve {
+        const char* name;
+        QCPAxis* axis;
+        QColor colour;
+        Qt::PenStyle style;
+        QCPGraph::LineStyle line;
+    };
+    const Curve curves[6] = {
+        {"Measured V", plot_->yAxis, kVoltsColour, Qt::SolidLine, QCPGraph::lsLine},
+        {"Measured A", plot_->yAxis2, kAmpsColour, Qt::SolidLine, QCPGraph::lsLine},
+        {"Set V", plot_->yAxis, kVoltsColour.lighter(150), Qt::DashLine, QCPGraph::lsStepLeft},
+        {"Set A", plot_->yAxis2, kAmpsColour.lighter(150), Qt::DashLine, QCPGraph::lsStepLeft},
+        {"Pass start", markerAxis_, QColor(120, 120, 120), Qt::DotLine, QCPGraph::lsImpulse},
+        {"Ended early", markerAxis_, QColor(160, 0, 0), Qt::SolidLine, QCPGraph::lsImpulse},
+    };
+    for (int i = 0; i < 6; ++i) {
+        QCPGraph* g = plot_->addGraph(plot_->xAxis, curves[i].axis);
+        g->setName(QString::fromLatin1(curves[i].name));
+        QPen pen(curves[i].colour);
+        pen.setStyle(curves[i].style);
+        pen.setWidthF(i >= 4 ? 1.0 : 1.5);
+        g->setPen(pen);
+        g->setLineStyle(curves[i].line);
+        graphs_[i] = g;
+    }
+    plot_->legend->setVisible(true);
+    plot_->legend->setFont(QFont(font().family(), 8));
+    rect->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
+
+    followBox_ = new QCheckBox(QStringLiteral("&Follow newest"), this);
+    followBox_->setChecked(true);
+    auto* all = new QPushButton(QStringLiteral("Show &all"), this);
+    auto* png = new QPushButton(QStringLiteral("Export &PNG..."), this);
+    auto* pdf = new QPushButton(QStringLiteral("Export P&DF..."), this);
+    note_ = new QLabel(this);
+    auto* bar = new QHBoxLayout;
+    bar->addWidget(followBox_);
+    bar->addWidget(all);
+    bar->addWidget(note_, 1);
+    bar->addWidget(png);
+    bar->addWidget(pdf);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(plot_, 1);
+    layout->addLayout(bar);
+
+    connect(followBox_, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            follow();
+    });
+    connect(all, &QPushButton::clicked, this, [this] { showAll(); });
+    connect(png, &QPushButton::clicked, this, [this] { exportAs("PNG image (*.png)", false); });
+    connect(pdf, &QPushButton::clicked, this, [this] { exportAs("PDF document (*.pdf)", true); });
+    // The user's own drag or zoom stops following.
+    connect(plot_, &QCustomPlot::mousePress, this, [this] { followBox_->setChecked(false); });
+    connect(plot_, &QCustomPlot::mouseWheel, this, [this] { followBox_->setChecked(false); });
+
+    // The events outlive nothing of ours: a handler after our end does nothing.
+    const QPointer<ChartWindow> self(this);
+    events.readingTaken.subscribe([self](const ReadingTaken& e) {
+        if (self)
+            self->takeReading(e);
+    });
+    events.runStarted.subscribe([self](const RunStarted& e) {
+        if (self)
+            self->runStarted(e, nowS());
+    });
+    events.stepApplied.subscribe([self](const StepApplied& e) {
+        if (self)
+            self->stepApplied(e, nowS());
+    });
+    events.runEnded.subscribe([self](const RunEnded& e) {
+        if (self)
+            self->runEnded(e, nowS());
+    });
+}
+
+ChartWindow::~ChartWindow() = default;
+
+bool ChartWindow::following() const {
+    return followBox_->isChecked();
+}
+
+void ChartWindow::setFollowing(bool on) {
+    followBox_->setChecked(on);
+}
+
+void ChartWindow::takeReading(const ReadingTaken& r) {
+    const SupplyStatus& s = r.status;
+    const double t = secondsOf(r.wallClock);
+    // Only what the supply said: a readout showing a setting is no measurement.
+    if (s.voltsValid && s.voltsMeasured)
+        measuredVolts()->addData(t, s.volts);
+    if (s.ampsValid && s.ampsMeasured)
+        measuredAmps()->addData(t, s.amps);
+    newestS_ = std::max(newestS_, t);
+    redrawSoon();
+}
+
+void ChartWindow::runStarted(const RunStarted& r, double) {
+    run_ = r;
+    planned_ = false;
+}
+
+void ChartWindow::stepApplied(const StepApplied& s, double atS) {
+    newestS_ = std::max(newestS_, atS);
+    if (s.step == 1)
+        passStarts()->addData(atS, 1.0);
+    if (run_ && run_->mode == RunMode::Automatic) {
+        if (!planned_) {
+            // The whole run, drawn ahead from when step 1 went out.
+            const RunPlan plan = planRun(table_, run_->stepMs, run_->passes);
+            QVector<double> keys, volts, amps;
+            keys.reserve(qsizetype(plan.steps.size()) + 1);
+            volts.reserve(keys.capacity());
+            amps.reserve(keys.capacity());
+            for (const PlannedStep& p : plan.steps) {
+                keys.push_back(atS + p.startS);
+                volts.push_back(p.volts);
+                amps.push_back(p.amps);
+            }
+            if (!plan.steps.empty()) {
+                keys.push_back(atS + (plan.cut ? plan.steps.back().startS : plan.endS));
+                volts.push_back(volts.back());
+                amps.push_back(amps.back());
+            }
+            plannedVolts()->addData(keys, volts, true);
+            plannedAmps()->addData(keys, amps, true);
+            planned_ = true;
+            planEndS_ = keys.isEmpty() ? atS : keys.back();
+            note_->setText(
+                plan.cut
+                    ? QStringLiteral("Plan shown for its first %1 steps").arg(plan.steps.size())
+                    : QString());
+        }
+    } else {
+        // A manual run: each setting as it is applied.
+        lastSetV_ = leadingNumber(s.volts);
+        lastSetA_ = leadingNumber(s.amps);
+        plannedVolts()->addData(atS, lastSetV_);
+        plannedAmps()->addData(atS, lastSetA_);
+    }
+    redrawSoon();
+}
+
+void ChartWindow::closePlan(double atS) {
+    for (QCPGraph* g : {plannedVolts(), plannedAmps()}) {
+        g->data()->removeAfter(atS);
+        if (!g->data()->isEmpty())
+            g->addData(atS, (g->data()->constEnd() - 1)->value);
+    }
+}
+
+void ChartWindow::runEnded(const RunEnded& e, double atS) {
+    newestS_ = std::max(newestS_, atS);
+    const bool automatic = run_ && run_->mode == RunMode::Automatic;
+    if (e.how != RunEnd::Completed) {
+        earlyEnds()->addData(atS, 1.0);
+        closePlan(atS);
+    } else if (!automatic) {
+        closePlan(atS);
+    }
+    run_.reset();
+    planned_ = false;
+    redrawSoon();
+}
+
+namespace {
+
+// The values of `graphs` between `from` and `to` (all of them when from > to), with a
+// margin, and 0 always in view.
+QCPRange valuesShown(std::initializer_list<QCPGraph*> graphs, double from, double to) {
+    QCPRange range(0, 0);
+    for (QCPGraph* g : graphs) {
+        bool found = false;
+        const QCPRange r = from <= to ? g->getValueRange(found, QCP::sdBoth, QCPRange(from, to))
+                                      : g->getValueRange(found);
+        if (found)
+            range.expand(r);
+    }
+    const double span = range.size() > 0 ? range.size() : 1.0;
+    return {range.lower - 0.05 * span, range.upper + 0.05 * span};
+}
+
+} // namespace
+
+void ChartWindow::follow() {
+    const double from = newestS_ - kFollowSpanS;
+    const double to = newestS_ + 1.0;
+    plot_->xAxis->setRange(from, to);
+    plot_->yAxis->setRange(valuesShown({measuredVolts(), plannedVolts()}, from, to));
+    plot_->yAxis2->setRange(valuesShown({measuredAmps(), plannedAmps()}, from, to));
+}
+
+void ChartWindow::showAll() {
+    followBox_->setChecked(false);
+    QCPRange keys;
+    bool any = false;
+    for (int i = 0; i < 4; ++i) {
+        bool found = false;
+        const QCPRange r = graphs_[i]->getKeyRange(found);
+        if (found) {
+            keys = any ? QCPRange(std::min(keys.lower, r.lower), std::max(keys.upper, r.upper)) : r;
+            any = true;
+        }
+    }
+    if (any)
+        plot_->xAxis->setRange(keys.lower, std::max(keys.upper, keys.lower + 1.0));
+    plot_->yAxis->setRange(valuesShown({measuredVolts(), plannedVolts()}, 1, 0));
+    plot_->yAxis2->setRange(valuesShown({measuredAmps(), plannedAmps()}, 1, 0));
+    plot_->replot();
+}
+
+void ChartWindow::redrawSoon() {
+    if (following())
+        follow();
+    if (isVisible())
+        plot_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+bool ChartWindow::exportPng(const QString& path) {
+    return plot_->savePng(path, plot_->width(), plot_->height());
+}
+
+bool ChartWindow::exportPdf(const QString& path) {
+    return plot_->savePdf(path, plot_->width(), plot_->height());
+}
+
+void ChartWindow::exportAs(const char* filter, bool pdf) {
+    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Export chart"),
+                                                      QString(), QString::fromLatin1(filter));
+    if (path.isEmpty())
+        return;
+    if (!(pdf ? exportPdf(path) : exportPng(path)))
+        QMessageBox::warning(this, QStringLiteral("Chart"),
+                             QStringLiteral("Cannot write file %1").arg(path));
+}
+
+} // namespace kadenzo

@@ -1,0 +1,80 @@
+#pragma once
+// The "Chart" window: measured volts and amps against time, and the planned profile of
+// the running sequence (set volts and current limit as steps) drawn ahead for the whole
+// of an automatic run; markers where a pass starts and where a run ended early. Idle
+// readings are charted too. Zoom and pan with the mouse, follow the newest minute,
+// export as PNG and PDF. It observes the behaviour's events and sends nothing.
+#include "behaviour/Events.h"
+
+#include <QWidget>
+
+#include <optional>
+
+class QCheckBox;
+class QCustomPlot;
+class QCPAxis;
+class QCPGraph;
+class QLabel;
+
+namespace kadenzo {
+
+class SequenceTable;
+
+class ChartWindow : public QWidget {
+public:
+    // Keys are seconds since the epoch; the newest minute is what following shows.
+    static constexpr double kFollowSpanS = 60.0;
+
+    ChartWindow(Events& events, const SequenceTable& table, QWidget* parent = nullptr);
+    ~ChartWindow() override;
+
+    QCustomPlot* plot() const { return plot_; }
+    QCPGraph* measuredVolts() const { return graphs_[0]; }
+    QCPGraph* measuredAmps() const { return graphs_[1]; }
+    QCPGraph* plannedVolts() const { return graphs_[2]; }
+    QCPGraph* plannedAmps() const { return graphs_[3]; }
+    QCPGraph* passStarts() const { return graphs_[4]; }
+    QCPGraph* earlyEnds() const { return graphs_[5]; }
+
+    // Follow the newest reading: the time axis shows the last minute. Dragging or
+    // zooming with the mouse stops following.
+    bool following() const;
+    void setFollowing(bool on);
+    // Shows everything charted.
+    void showAll();
+
+    // What the events deliver, also callable directly (benchmarks).
+    void takeReading(const ReadingTaken& r);
+    void runStarted(const RunStarted& r, double atS);
+    void stepApplied(const StepApplied& s, double atS);
+    void runEnded(const RunEnded& e, double atS);
+
+    // Writes the chart as shown; false when the file cannot be written.
+    bool exportPng(const QString& path);
+    bool exportPdf(const QString& path);
+
+private:
+    void exportAs(const char* filter, bool pdf);
+    // Moves the time axis to the newest minute and the value axes to what it shows.
+    void follow();
+    void redrawSoon();
+    // Closes the planned curves at `atS`, dropping what was planned after it.
+    void closePlan(double atS);
+
+    const SequenceTable& table_;
+    QCustomPlot* plot_ = nullptr;
+    QCPAxis* markerAxis_ = nullptr;
+    QCPGraph* graphs_[6] = {};
+    QCheckBox* followBox_ = nullptr;
+    QLabel* note_ = nullptr;
+    double newestS_ = 0.0;
+
+    // The run going on.
+    std::optional<RunStarted> run_;
+    bool planned_ = false;  // an automatic run's plan is drawn
+    double planEndS_ = 0.0; // and ends here
+    double lastSetV_ = 0.0; // a manual run's settings as last applied
+    double lastSetA_ = 0.0;
+};
+
+} // namespace kadenzo
