@@ -40,7 +40,7 @@ void Runner::tellStart(RunMode mode, int32_t stepMs) {
         } catch (const ConversionError&) {
         }
     }
-    c.events.runStarted.publish({mode, passes, c.table.stepCount(), stepMs});
+    c.events.runStarted.publish({mode, passes, c.table.stepCount(), stepMs, c.main.loopTicked()});
 }
 
 void Runner::tellEnd(RunEnd how, int32_t step) {

@@ -30,8 +30,9 @@ public:
     QLabel* Image1;
     QLabel* Panel4; // "I LIM"
     // Readouts.
-    QLabel* Panel1; // volts
-    QLabel* Panel2; // amps
+    QLabel* Panel1;   // volts
+    QLabel* Panel2;   // amps
+    QLabel* SetLabel; // the settings last sent: "Set 24.00 V 1.50 A"
     // Fine adjustment.
     QLineEdit* Edit1;
     QLineEdit* Edit2;
