@@ -17,8 +17,8 @@ std::string timeLeftText(std::chrono::milliseconds left) {
 
 std::string runTitle(int32_t step, int32_t steps, int32_t pass, int32_t passes, bool loop,
                      std::optional<std::chrono::milliseconds> left) {
-    std::string t = std::string(kIdleTitle) + " - Step " + intToText(step) + " of " +
-                    intToText(steps);
+    std::string t =
+        std::string(kIdleTitle) + " - Step " + intToText(step) + " of " + intToText(steps);
     if (loop)
         t += " - Pass " + intToText(pass) + " of " + intToText(passes);
     if (left)

@@ -151,11 +151,19 @@ void ChartWindow::setFollowing(bool on) {
 void ChartWindow::takeReading(const ReadingTaken& r) {
     const SupplyStatus& s = r.status;
     const double t = secondsOf(r.wallClock);
-    // Only what the supply said: a readout showing a setting is no measurement.
-    if (s.voltsValid && s.voltsMeasured)
-        measuredVolts()->addData(t, s.volts);
-    if (s.ampsValid && s.ampsMeasured)
-        measuredAmps()->addData(t, s.amps);
+    // Only what the supply said: a readout showing a setting is no measurement. A reading
+    // without one breaks the curve, so that no line is drawn across what was not measured.
+    auto take = [t](QCPGraph* g, bool measured, float value, bool& gap) {
+        if (measured) {
+            g->addData(t, value);
+            gap = false;
+        } else if (!gap && !g->data()->isEmpty()) {
+            g->addData(t, qQNaN());
+            gap = true;
+        }
+    };
+    take(measuredVolts(), s.voltsValid && s.voltsMeasured, s.volts, voltsGap_);
+    take(measuredAmps(), s.ampsValid && s.ampsMeasured, s.amps, ampsGap_);
     newestS_ = std::max(newestS_, t);
     redrawSoon();
 }
@@ -248,8 +256,11 @@ QCPRange valuesShown(std::initializer_list<QCPGraph*> graphs, double from, doubl
 } // namespace
 
 void ChartWindow::follow() {
-    const double from = newestS_ - kFollowSpanS;
-    const double to = newestS_ + 1.0;
+    // During a planned run the last quarter of the view shows what is coming.
+    double to = newestS_ + 1.0;
+    if (planned_)
+        to = std::max(to, std::min(newestS_ + kFollowSpanS / 4, planEndS_ + 1.0));
+    const double from = to - kFollowSpanS - 1.0;
     plot_->xAxis->setRange(from, to);
     plot_->yAxis->setRange(valuesShown({measuredVolts(), plannedVolts()}, from, to));
     plot_->yAxis2->setRange(valuesShown({measuredAmps(), plannedAmps()}, from, to));

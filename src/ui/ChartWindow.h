@@ -36,8 +36,9 @@ public:
     QCPGraph* passStarts() const { return graphs_[4]; }
     QCPGraph* earlyEnds() const { return graphs_[5]; }
 
-    // Follow the newest reading: the time axis shows the last minute. Dragging or
-    // zooming with the mouse stops following.
+    // Follow the newest reading: the time axis shows the last minute (and, during an
+    // automatic run, the next quarter minute of its plan). Dragging or zooming with the
+    // mouse stops following.
     bool following() const;
     void setFollowing(bool on);
     // Shows everything charted.
@@ -68,6 +69,8 @@ private:
     QCheckBox* followBox_ = nullptr;
     QLabel* note_ = nullptr;
     double newestS_ = 0.0;
+    bool voltsGap_ = false; // the measured curves are broken after their last point
+    bool ampsGap_ = false;
 
     // The run going on.
     std::optional<RunStarted> run_;

@@ -1,6 +1,6 @@
 // The title during a run and the settings-last-sent text, on the fake supply.
-#include "BehaviourFixture.h"
 #include "behaviour/RunProgress.h"
+#include "BehaviourFixture.h"
 
 using namespace kadenzo;
 using namespace kadenzo::test;
@@ -10,10 +10,17 @@ namespace {
 
 TEST(RunProgressTexts, TimeLeft) {
     const std::pair<long long, const char*> cases[] = {
-        {0, "0:00"},          {1, "0:01"},          {1000, "0:01"},
-        {1001, "0:02"},       {59'999, "1:00"},     {600'000, "10:00"},
-        {3'599'000, "59:59"}, {3'600'000, "1:00:00"}, {3'661'001, "1:01:02"},
-        {90'000'000, "25:00:00"}, {-5, "0:00"},
+        {0, "0:00"},
+        {1, "0:01"},
+        {1000, "0:01"},
+        {1001, "0:02"},
+        {59'999, "1:00"},
+        {600'000, "10:00"},
+        {3'599'000, "59:59"},
+        {3'600'000, "1:00:00"},
+        {3'661'001, "1:01:02"},
+        {90'000'000, "25:00:00"},
+        {-5, "0:00"},
     };
     for (const auto& [ms, text] : cases)
         EXPECT_EQ(timeLeftText(milliseconds(ms)), text) << ms;

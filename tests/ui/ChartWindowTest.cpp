@@ -12,6 +12,7 @@
 #include <qcustomplot.h>
 
 #include <chrono>
+#include <cmath>
 
 using namespace kadenzo;
 
@@ -102,8 +103,21 @@ TEST_F(ChartFed, OnlyWhatTheSupplySaidIsChartedAsMeasuredIdleOrNot) {
     events.readingTaken.publish(reading(t0, 5.0f, true, 0.5f, true));
     events.readingTaken.publish(reading(t0 + 1, 5.0f, false, 0.25f, true)); // volts: setting
     events.readingTaken.publish(reading(t0 + 2, 4.5f, true, 0.3f, false));  // amps: setting
-    EXPECT_EQ(points(chart.measuredVolts(), t0), (Points{{0, 5}, {2, 4.5}}));
-    EXPECT_EQ(points(chart.measuredAmps(), t0), (Points{{0, 0.5}, {1, 0.25}}));
+    events.readingTaken.publish(reading(t0 + 3, 4.0f, true, 0.3f, false));
+    // A reading without a measured value breaks the curve once (NaN): no line is drawn
+    // across what was not measured.
+    const double gap = std::nan("");
+    auto same = [](const Points& a, const Points& b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].first != b[i].first || (a[i].second != b[i].second &&
+                                             !(std::isnan(a[i].second) && std::isnan(b[i].second))))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(same(points(chart.measuredVolts(), t0), {{0, 5}, {1, gap}, {2, 4.5}, {3, 4}}));
+    EXPECT_TRUE(same(points(chart.measuredAmps(), t0), {{0, 0.5}, {1, 0.25}, {2, gap}}));
 }
 
 TEST_F(ChartFed, FollowingShowsTheNewestMinuteUntilTheMouseMovesTheChart) {
@@ -131,6 +145,15 @@ TEST_F(ChartFed, FollowingShowsTheNewestMinuteUntilTheMouseMovesTheChart) {
     EXPECT_NEAR(chart.plot()->xAxis->range().upper, t0 + 400, 1e-6);
     chart.setFollowing(true);
     EXPECT_NEAR(chart.plot()->xAxis->range().upper, t0 + 401, 1e-6);
+
+    // During an automatic run the view reaches a quarter minute into the plan ahead,
+    // no further than the plan's end.
+    chart.runStarted({RunMode::Automatic, 1, 3, 10'000}, t0 + 401);
+    chart.stepApplied({1, 1, "1.00", "0.10", "a"}, t0 + 401);
+    EXPECT_NEAR(chart.plot()->xAxis->range().upper, t0 + 401 + 15, 1e-6);
+    EXPECT_NEAR(chart.plot()->xAxis->range().size(), ChartWindow::kFollowSpanS + 1, 1e-6);
+    chart.takeReading(reading(t0 + 425, 1.0f, true, 0.1f, true));
+    EXPECT_NEAR(chart.plot()->xAxis->range().upper, t0 + 401 + 30 + 1, 1e-6);
 }
 
 TEST_F(ChartFed, ExportsPngAndPdf) {
