@@ -80,9 +80,11 @@ ChartWindow::ChartWindow(Events& events, const SequenceTable& table, QWidget* pa
     for (int i = 0; i < 6; ++i) {
         QCPGraph* g = plot_->addGraph(plot_->xAxis, curves[i].axis);
         g->setName(QString::fromLatin1(curves[i].name));
+        // Thin pens: a wider one costs many times as much to draw over a day of points.
         QPen pen(curves[i].colour);
         pen.setStyle(curves[i].style);
-        pen.setWidthF(i >= 4 ? 1.0 : 1.5);
+        pen.setWidth(1);
+        pen.setCosmetic(true);
         g->setPen(pen);
         g->setLineStyle(curves[i].line);
         graphs_[i] = g;
