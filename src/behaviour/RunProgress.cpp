@@ -9,7 +9,10 @@ namespace kadenzo {
 std::string timeLeftText(std::chrono::milliseconds left) {
     const long long ms = std::max<long long>(0, left.count());
     const long long s = (ms + 999) / 1000;
-    auto two = [](long long v) { return (v < 10 ? "0" : "") + intToText(v); };
+    auto two = [](long long v) { // 0..59
+        const char digits[] = {static_cast<char>('0' + v / 10), static_cast<char>('0' + v % 10)};
+        return std::string(digits, 2);
+    };
     if (s >= 3600)
         return intToText(s / 3600) + ":" + two(s / 60 % 60) + ":" + two(s % 60);
     return intToText(s / 60) + ":" + two(s % 60);

@@ -72,8 +72,8 @@ ChartWindow::ChartWindow(Events& events, const SequenceTable& table, QWidget* pa
     const Curve curves[6] = {
         {"Measured V", plot_->yAxis, kVoltsColour, Qt::SolidLine, QCPGraph::lsLine},
         {"Measured A", plot_->yAxis2, kAmpsColour, Qt::SolidLine, QCPGraph::lsLine},
-        {"Set V", plot_->yAxis, kVoltsColour.lighter(150), Qt::DashLine, QCPGraph::lsStepLeft},
-        {"Set A", plot_->yAxis2, kAmpsColour.lighter(150), Qt::DashLine, QCPGraph::lsStepLeft},
+        {"Set V", plot_->yAxis, kVoltsColour.lighter(150), Qt::SolidLine, QCPGraph::lsStepLeft},
+        {"Set A", plot_->yAxis2, kAmpsColour.lighter(150), Qt::SolidLine, QCPGraph::lsStepLeft},
         {"Pass start", markerAxis_, QColor(120, 120, 120), Qt::DotLine, QCPGraph::lsImpulse},
         {"Ended early", markerAxis_, QColor(160, 0, 0), Qt::SolidLine, QCPGraph::lsImpulse},
     };
