@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace kadenzo {
 namespace {
@@ -29,6 +30,87 @@ double nowS() {
 }
 
 const QColor kVoltsColour(0, 90, 200);
+
+// Views holding more points than this draw each curve's summary instead of every point.
+constexpr int kDetailLimit = 50'000;
+
+} // namespace
+
+// A curve's points in full and their summary: the lowest and the highest point of each
+// block of kBlock points, in time order (a gap, NaN, kept as it is). A view wide enough to
+// hold more than kDetailLimit points cannot show more detail than the summary keeps, and
+// drawing it costs a sixty-fourth.
+class ChartCurve {
+public:
+    static constexpr int kBlock = 64;
+
+    explicit ChartCurve(QCPGraph* g)
+        : g_(g), full_(g->data()), summary_(new QCPGraphDataContainer) {}
+
+    void add(double key, double value) {
+        full_->add(QCPGraphData(key, value));
+        summarise(key, value);
+    }
+    void add(const QVector<double>& keys, const QVector<double>& values) {
+        QVector<QCPGraphData> points;
+        points.reserve(keys.size());
+        for (qsizetype i = 0; i < keys.size(); ++i) {
+            points.push_back(QCPGraphData(keys[i], values[i]));
+            summarise(keys[i], values[i]);
+        }
+        full_->add(points, true);
+    }
+    void removeAfter(double key) {
+        flush();
+        full_->removeAfter(key);
+        summary_->removeAfter(key);
+    }
+    bool empty() const { return full_->isEmpty(); }
+    double lastValue() const { return (full_->constEnd() - 1)->value; }
+
+    // The graph draws the summary when the view holds more than kDetailLimit points.
+    void choose(const QCPRange& view) {
+        const bool wide = full_->size() > kDetailLimit &&
+                          full_->findEnd(view.upper) - full_->findBegin(view.lower) > kDetailLimit;
+        const auto& want = wide ? summary_ : full_;
+        if (g_->data() != want)
+            g_->setData(want);
+    }
+
+private:
+    void summarise(double key, double value) {
+        if (std::isnan(value)) {
+            flush();
+            summary_->add(QCPGraphData(key, value));
+            return;
+        }
+        if (n_ == 0 || value < low_.value)
+            low_ = QCPGraphData(key, value);
+        if (n_ == 0 || value > high_.value)
+            high_ = QCPGraphData(key, value);
+        if (++n_ == kBlock)
+            flush();
+    }
+    void flush() {
+        if (n_ == 0)
+            return;
+        const QCPGraphData& first = low_.key <= high_.key ? low_ : high_;
+        const QCPGraphData& second = low_.key <= high_.key ? high_ : low_;
+        summary_->add(first);
+        if (second.key != first.key)
+            summary_->add(second);
+        n_ = 0;
+    }
+
+    QCPGraph* g_;
+    QSharedPointer<QCPGraphDataContainer> full_;
+    QSharedPointer<QCPGraphDataContainer> summary_;
+    QCPGraphData low_, high_;
+    int n_ = 0;
+};
+
+namespace {
+
 const QColor kAmpsColour(200, 40, 30);
 
 } // namespace
@@ -88,6 +170,8 @@ ChartWindow::ChartWindow(Events& events, const SequenceTable& table, QWidget* pa
         g->setPen(pen);
         g->setLineStyle(curves[i].line);
         graphs_[i] = g;
+        if (i < 4)
+            curves_[i] = std::make_unique<ChartCurve>(g);
     }
     plot_->legend->setVisible(true);
     plot_->legend->setFont(QFont(font().family(), 8));
@@ -116,6 +200,9 @@ ChartWindow::ChartWindow(Events& events, const SequenceTable& table, QWidget* pa
     connect(all, &QPushButton::clicked, this, [this] { showAll(); });
     connect(png, &QPushButton::clicked, this, [this] { exportAs("PNG image (*.png)", false); });
     connect(pdf, &QPushButton::clicked, this, [this] { exportAs("PDF document (*.pdf)", true); });
+    // Every change of the view, the user's or ours, draws the detail it can show.
+    connect(plot_->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+            [this] { chooseDetail(); });
     // The user's own drag or zoom stops following.
     connect(plot_, &QCustomPlot::mousePress, this, [this] { followBox_->setChecked(false); });
     connect(plot_, &QCustomPlot::mouseWheel, this, [this] { followBox_->setChecked(false); });
@@ -155,17 +242,17 @@ void ChartWindow::takeReading(const ReadingTaken& r) {
     const double t = secondsOf(r.wallClock);
     // Only what the supply said: a readout showing a setting is no measurement. A reading
     // without one breaks the curve, so that no line is drawn across what was not measured.
-    auto take = [t](QCPGraph* g, bool measured, float value, bool& gap) {
+    auto take = [t](ChartCurve& c, bool measured, float value, bool& gap) {
         if (measured) {
-            g->addData(t, value);
+            c.add(t, value);
             gap = false;
-        } else if (!gap && !g->data()->isEmpty()) {
-            g->addData(t, qQNaN());
+        } else if (!gap && !c.empty()) {
+            c.add(t, qQNaN());
             gap = true;
         }
     };
-    take(measuredVolts(), s.voltsValid && s.voltsMeasured, s.volts, voltsGap_);
-    take(measuredAmps(), s.ampsValid && s.ampsMeasured, s.amps, ampsGap_);
+    take(*curves_[0], s.voltsValid && s.voltsMeasured, s.volts, voltsGap_);
+    take(*curves_[1], s.ampsValid && s.ampsMeasured, s.amps, ampsGap_);
     newestS_ = std::max(newestS_, t);
     redrawSoon();
 }
@@ -197,8 +284,8 @@ void ChartWindow::stepApplied(const StepApplied& s, double atS) {
                 volts.push_back(volts.back());
                 amps.push_back(amps.back());
             }
-            plannedVolts()->addData(keys, volts, true);
-            plannedAmps()->addData(keys, amps, true);
+            curves_[2]->add(keys, volts);
+            curves_[3]->add(keys, amps);
             planned_ = true;
             planEndS_ = keys.isEmpty() ? atS : keys.back();
             note_->setText(
@@ -210,17 +297,17 @@ void ChartWindow::stepApplied(const StepApplied& s, double atS) {
         // A manual run: each setting as it is applied.
         lastSetV_ = leadingNumber(s.volts);
         lastSetA_ = leadingNumber(s.amps);
-        plannedVolts()->addData(atS, lastSetV_);
-        plannedAmps()->addData(atS, lastSetA_);
+        curves_[2]->add(atS, lastSetV_);
+        curves_[3]->add(atS, lastSetA_);
     }
     redrawSoon();
 }
 
 void ChartWindow::closePlan(double atS) {
-    for (QCPGraph* g : {plannedVolts(), plannedAmps()}) {
-        g->data()->removeAfter(atS);
-        if (!g->data()->isEmpty())
-            g->addData(atS, (g->data()->constEnd() - 1)->value);
+    for (ChartCurve* c : {curves_[2].get(), curves_[3].get()}) {
+        c->removeAfter(atS);
+        if (!c->empty())
+            c->add(atS, c->lastValue());
     }
 }
 
@@ -287,9 +374,15 @@ void ChartWindow::showAll() {
     plot_->replot();
 }
 
+void ChartWindow::chooseDetail() {
+    for (const auto& c : curves_)
+        c->choose(plot_->xAxis->range());
+}
+
 void ChartWindow::redrawSoon() {
     if (following())
         follow();
+    chooseDetail();
     if (isVisible())
         plot_->replot(QCustomPlot::rpQueuedReplot);
 }

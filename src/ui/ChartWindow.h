@@ -8,6 +8,7 @@
 
 #include <QWidget>
 
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -19,6 +20,7 @@ class QLabel;
 namespace kadenzo {
 
 class SequenceTable;
+class ChartCurve;
 
 class ChartWindow : public QWidget {
 public:
@@ -29,6 +31,8 @@ public:
     ~ChartWindow() override;
 
     QCustomPlot* plot() const { return plot_; }
+    // The graphs. A view of more than 50,000 points of a curve draws the lowest and highest
+    // point of each 64 instead: its graph then holds that summary.
     QCPGraph* measuredVolts() const { return graphs_[0]; }
     QCPGraph* measuredAmps() const { return graphs_[1]; }
     QCPGraph* plannedVolts() const { return graphs_[2]; }
@@ -59,6 +63,8 @@ private:
     // Moves the time axis to the newest minute and the value axes to what it shows.
     void follow();
     void redrawSoon();
+    // Each curve draws its points, or its summary when the view holds too many.
+    void chooseDetail();
     // Closes the planned curves at `atS`, dropping what was planned after it.
     void closePlan(double atS);
 
@@ -66,6 +72,8 @@ private:
     QCustomPlot* plot_ = nullptr;
     QCPAxis* markerAxis_ = nullptr;
     QCPGraph* graphs_[6] = {};
+    std::unique_ptr<ChartCurve> curves_[4]; // the first four graphs' points
+
     QCheckBox* followBox_ = nullptr;
     QLabel* note_ = nullptr;
     double newestS_ = 0.0;

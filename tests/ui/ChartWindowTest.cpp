@@ -156,6 +156,36 @@ TEST_F(ChartFed, FollowingShowsTheNewestMinuteUntilTheMouseMovesTheChart) {
     EXPECT_NEAR(chart.plot()->xAxis->range().upper, t0 + 401 + 30 + 1, 1e-6);
 }
 
+TEST_F(ChartFed, AWideViewDrawsEachBlocksLowestAndHighestPointAndANarrowOneEveryPoint) {
+    constexpr int n = 60'000; // more than a view draws in full
+    for (int i = 0; i < n; ++i)
+        chart.takeReading(reading(t0 + i * 0.1, i == 54'321 ? 30.0f : 10.0f + float(i % 5) * 0.1f,
+                                  i < 1000 || i > 1010, 0.5f, true));
+    chart.showAll();
+    const QCPGraph* volts = chart.measuredVolts();
+    EXPECT_LT(volts->dataCount(), n / 20); // two of each 64
+    bool spike = false, gap = false;
+    double lowest = 100, highest = 0;
+    for (auto it = volts->data()->constBegin(); it != volts->data()->constEnd(); ++it) {
+        spike = spike || it->value == 30.0f;
+        gap = gap || std::isnan(it->value);
+        if (!std::isnan(it->value)) {
+            lowest = std::min(lowest, it->value);
+            highest = std::max(highest, it->value);
+        }
+    }
+    EXPECT_TRUE(spike) << "a single high reading stays in the summary";
+    EXPECT_TRUE(gap) << "and so does a gap";
+    EXPECT_NEAR(lowest, 10.0, 1e-6);
+    EXPECT_NEAR(highest, 30.0, 1e-6);
+
+    // Following the newest minute shows every point again.
+    chart.setFollowing(true);
+    EXPECT_EQ(volts->dataCount(), n - 11 + 1); // 11 readings without volts: one gap
+    const double last = (volts->data()->constEnd() - 1)->key;
+    EXPECT_NEAR(last, t0 + (n - 1) * 0.1, 1e-3);
+}
+
 TEST_F(ChartFed, ExportsPngAndPdf) {
     chart.resize(600, 400);
     chart.show();
