@@ -188,7 +188,8 @@ int main(int argc, char** argv) {
 
         if (!console(sim, "mute"))
             return 1;
-        print("supply muted:", measure(c, std::max(1, ticks / 2), "No communication with PSU"));
+        print("supply muted:",
+              measure(c, std::max(1, ticks / 2), QString(kNoCommsStatus) + kWaitingForReturn));
         if (!prompts.shown.empty())
             code = 1;
     }

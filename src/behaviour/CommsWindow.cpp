@@ -1,13 +1,16 @@
 #include "behaviour/CommsWindow.h"
 
+#include "behaviour/Config.h"
 #include "behaviour/Link.h"
 #include "protocol/SupplyProtocol.h"
 #include "sequence/NumberText.h"
+#include "sequence/SupplyModels.h"
 #include "serial/TCWSerial.h"
 
 #include <chrono>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -25,8 +28,21 @@ void CommsWindow::FormCreate() {
     ListComPorts();
     if (c.st.lineEndMode == 1)
         v.setFirmwareTicked(true);
-    if (v.selectPort(intToText(c.st.comPort)))
+    if (c.st.comPort != 0 && v.selectPort(intToText(c.st.comPort))) {
         comport_comboChange();
+        return;
+    }
+    // No port configured, or it is gone: the box shows none rather than a port that is
+    // not open (or says that there is none).
+    c.st.comPort = 0;
+    if (!listed_.empty())
+        v.selectPortIndex(-1);
+    v.setPortToolTip({});
+    // A configuration that could not be read keeps its own status text for now.
+    if (c.main.status() != kConfigUnreadableStatus)
+        c.link->portChosen();
+    else
+        c.st.commsFault = 1;
 }
 
 void CommsWindow::ListComPorts() {
@@ -34,14 +50,14 @@ void CommsWindow::ListComPorts() {
     v.selectFirstBaud();
     v.selectPortIndex(0);
     v.clearPorts();
-    int found = 0;
+    listed_.clear();
     for (int n = 1; n <= kLastPort; ++n) {
         if (!c.CWSerial1.PortExists(n))
             continue;
         v.addPort(intToText(n), c.CWSerial1.PortDevice(n));
-        ++found;
+        listed_.push_back(n);
     }
-    if (found == 0)
+    if (listed_.empty())
         v.addPort(kNoComPort, {});
     v.selectPortIndex(0);
     v.showCurrentPortDevice();
@@ -53,16 +69,92 @@ void CommsWindow::comport_comboChange() {
     port.PortReset();
     v.setPortToolTip({});
     const std::string text = v.portText();
-    if (text == kNoComPort)
+    // An emptied box chooses no port.
+    if (text == kNoComPort || text.empty()) {
+        c.st.comPort = 0;
+        c.link->portChosen();
         return;
+    }
     const int32_t n = strToInt(text);
     // The control takes a 16-bit port number: a larger one names no port (it must not
     // wrap round to another port's number), so the port stays released.
-    if (n < std::numeric_limits<int16_t>::min() || n > std::numeric_limits<int16_t>::max())
+    if (n < std::numeric_limits<int16_t>::min() || n > std::numeric_limits<int16_t>::max()) {
+        c.st.comPort = 0;
+        c.link->portChosen();
         return;
+    }
     port.ComPort = static_cast<int16_t>(n);
     port.PortConfigure();
     v.setPortToolTip(port.PortDevice(n));
+    c.st.comPort = n;
+    c.link->portChosen();
+}
+
+void CommsWindow::reopenChosen() {
+    TCWSerial& port = c.CWSerial1;
+    port.PortReset();
+    if (c.st.comPort == 0)
+        return;
+    port.ComPort = static_cast<int16_t>(c.st.comPort);
+    port.PortConfigure();
+}
+
+void CommsWindow::Button3Click() {
+    MainState& st = c.st;
+    CommsView& v = c.commsView;
+    if (st.commsSuspended == 1) {
+        c.main.setStatus(kSuspendedStatus);
+        return;
+    }
+    // A run owns the port.
+    if (st.stepIndex != -1)
+        return;
+    v.setTestText("Searching...");
+    v.repaintWindow();
+    struct Found {
+        int port;
+        int32_t number;
+        std::string model;
+    };
+    std::vector<Found> found;
+    const int32_t fault = st.commsFault;
+    for (const int n : listed_) {
+        if (const std::optional<std::string> reply = c.link->askIdentity(n)) {
+            const int32_t number = protocol::identifiedModel(*reply);
+            const SupplyModel* m = findSupplyModel(number);
+            found.push_back(
+                {n, number,
+                 m ? std::string(m->caption) : "unknown supply " + protocol::trimmedReply(*reply)});
+        }
+    }
+    st.commsFault = fault;
+    if (found.empty()) {
+        v.setTestText(kNoneFound);
+        reopenChosen();
+        return;
+    }
+    std::vector<std::string> items;
+    std::string said;
+    for (const Found& f : found) {
+        items.push_back(intToText(f.port) + ": " + f.model);
+        said += (said.empty() ? "" : "; ") + items.back();
+    }
+    v.setTestText(said);
+    size_t pick = 0;
+    if (found.size() > 1) {
+        const std::optional<int> chosen = c.prompts.choose("Open which port?", items);
+        if (!chosen || *chosen < 0 || static_cast<size_t>(*chosen) >= found.size()) {
+            reopenChosen();
+            return;
+        }
+        pick = static_cast<size_t>(*chosen);
+    }
+    if (!v.selectPort(intToText(found[pick].port))) {
+        reopenChosen();
+        return;
+    }
+    comport_comboChange();
+    c.link->identified(found[pick].number);
 }
 
 void CommsWindow::Button1Click() {

@@ -3,6 +3,8 @@
 // test, line-end choice, suspend and resume.
 #include "behaviour/Context.h"
 
+#include <vector>
+
 namespace kadenzo {
 
 // The port list's only entry when no serial port is present.
@@ -16,6 +18,7 @@ public:
     explicit CommsWindow(Context& c) : c(c) {}
 
     // Window created: lists the ports, ticks the line-end box, applies the configured port.
+    // Without one (a first run) the box shows no port and the status says how to choose.
     void FormCreate();
     // Builds the port list, once per program run; each entry shows its device as a tool tip.
     void ListComPorts();
@@ -28,11 +31,21 @@ public:
     void CheckBox1Click();
     // "Suspend" / "Resume".
     void Button2Click();
+    // "Find supply": asks "*idn?" on each listed port, says which answered as which model
+    // and opens the one the user picks (or the only one).
+    void Button3Click();
     // Window closed (hidden): the test's text is cleared.
     void FormClose();
 
+    // What "Find supply" says when no supply answered.
+    static constexpr const char* kNoneFound = "No supply answered";
+
 private:
+    // Opens the chosen port again after a search asked the others.
+    void reopenChosen();
+
     Context& c;
+    std::vector<int> listed_; // the ports of the list
 };
 
 } // namespace kadenzo

@@ -63,13 +63,19 @@ struct RunEnded {
     RunEnd how = RunEnd::Completed;
     int32_t step = 0; // the step applied last
     int32_t pass = 0;
+    int32_t steps = 0;  // steps of a pass
+    int32_t passes = 0; // passes the run was started for
+    std::string volts;  // the settings last sent
+    std::string amps;
 };
 
 enum class LinkState {
-    Connected,  // the supply answers
-    Lost,       // a reply did not come
-    Suspended,  // the user suspended communication
-    WrongModel, // the supply identified as another model than the selected one
+    Connected,   // the supply answers
+    Lost,        // a reply did not come: the program watches for the supply's return
+    Suspended,   // the user suspended communication
+    WrongModel,  // the supply identified as another model than the selected one
+    Reconnected, // the supply answered again after it was lost, without a user's action
+    NoPort,      // no port is chosen: nothing is sent anywhere
 };
 
 // A voltage or current-limit setting was sent ("v " or "i " with its value).
@@ -80,6 +86,15 @@ struct SettingSent {
 
 struct LinkStateChanged {
     LinkState state = LinkState::Connected;
+    // WrongModel: the model found (0: none known) and the one the sequence is for.
+    int32_t foundModel = 0;
+    int32_t wantedModel = 0;
+};
+
+// After a run aborted with the output on, the supply came back and the user was asked
+// whether to switch it off.
+struct OutputOffAsked {
+    bool switchedOff = false;
 };
 
 struct Events {
@@ -89,6 +104,7 @@ struct Events {
     Observers<RunEnded> runEnded;
     Observers<LinkStateChanged> linkStateChanged;
     Observers<SettingSent> settingSent;
+    Observers<OutputOffAsked> outputOffAsked;
 };
 
 } // namespace kadenzo

@@ -157,6 +157,11 @@ void FrontPanel::fineAdjust(const SettingSide& side) {
     const std::string position = (v.*side.fineText)();
     if (position == "0")
         return;
+    // Nothing goes to a supply that stopped answering (or is of another model).
+    if (st.commsFault) {
+        (v.*side.setFineText)("0");
+        return;
+    }
     float& value = st.*side.value;
     value = leadingFloat((st.*side.text).str());
     value = static_cast<float>(position == "1" ? value + 0.01 : value - 0.01);

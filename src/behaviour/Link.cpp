@@ -5,6 +5,7 @@
 #include "behaviour/Runner.h"
 #include "protocol/SupplyProtocol.h"
 #include "sequence/NumberText.h"
+#include "sequence/SupplyModels.h"
 #include "serial/TCWSerial.h"
 
 namespace kadenzo {
@@ -22,12 +23,14 @@ void Link::wire() {
     onSignal(c.prompts, &c.Timer1, &WindowTimer::timeout, [this] { Timer1Timer(); });
 }
 
-void Link::tellState(LinkState state) {
-    if (stateTold_ && state == state_)
+void Link::tellState(LinkState state, int32_t foundModel, int32_t wantedModel) {
+    if (stateTold_ && state == state_ && foundModel_ == foundModel && wantedModel_ == wantedModel)
         return;
     stateTold_ = true;
     state_ = state;
-    c.events.linkStateChanged.publish({state});
+    foundModel_ = foundModel;
+    wantedModel_ = wantedModel;
+    c.events.linkStateChanged.publish({state, foundModel, wantedModel});
 }
 
 void Link::SendLineEnd() {
@@ -42,28 +45,195 @@ void Link::CWSerial1Error(TCWSerial&, int32_t errorCode, const std::string&) {
     if (errorCode != serr::Timeout)
         return;
 
-    // No reply: end whatever runs and return the main window to idle.
     const bool running = st.stepIndex != -1;
+    // A probe, or a check while the supply is already known to be gone, only learns
+    // that no reply came: the window shows that already.
+    if (quiet_ || (waiting_ && !running)) {
+        st.commsFault = 1;
+        return;
+    }
+
+    // No reply: end whatever runs and return the main window to idle.
     const int32_t step = st.stepIndex;
     MainView& v = c.main;
     c.Timer1.setEnabled(false);
     c.Timer2.setEnabled(false);
     c.Timer3.setEnabled(false);
-    v.setStatus(kNoCommsStatus);
     st.commsFault = 1;
     // Start, mode and loop controls on, Send and Stop off, the hidden step buttons on,
-    // "+" and "-" off, the editor, this window's menus and the configuration window on,
-    // Timer3 on again.
+    // "+", "-" and the fine adjustment off, the editor, this window's menus and the
+    // configuration window on, Timer3 on again.
     applyControlSet(c, ControlSet::LinkTimeout);
     v.showVolts(kNoReading);
     v.showAmps(kNoReading);
     v.resetProgress();
     v.showStep(" ---");
+    v.clearComment();
     st.stepIndex = -1;
     c.Timer3.setEnabled(true);
-    tellState(LinkState::Lost);
-    if (running)
-        c.events.runEnded.publish({RunEnd::LinkLost, step, c.runner ? c.runner->pass() : 0});
+    // The idle poll watches for the supply's return from now on.
+    wrongModel_ = false;
+    waiting_ = st.comPort != 0;
+    if (waiting_) {
+        v.setStatus(std::string(kNoCommsStatus) + kWaitingForReturn);
+        tellState(LinkState::Lost);
+    } else {
+        v.setStatus(kNoPortStatus);
+        tellState(LinkState::NoPort);
+    }
+    if (running) {
+        const RunEnded end = c.runner ? c.runner->endEvent(RunEnd::LinkLost, step)
+                                      : RunEnded{RunEnd::LinkLost, step, 0, 0, 0, {}, {}};
+        askOffOnReturn_ = outputSeenOn_;
+        abortedVolts_ = end.volts;
+        abortedAmps_ = end.amps;
+        tellAborted(end, {});
+        c.events.runEnded.publish(end);
+    }
+}
+
+void Link::tellAborted(const RunEnded& end, std::string_view outcome) {
+    using std::to_string;
+    const std::string where = "at step " + to_string(end.step) + " of " + to_string(end.steps) +
+                              ", pass " + to_string(end.pass) + " of " + to_string(end.passes);
+    const std::string reason =
+        end.how == RunEnd::LinkLost ? ": no communication with PSU" : ": stopped";
+    std::string notice =
+        "Run aborted " + where + reason + ". Last sent: " + end.volts + " V, " + end.amps + " A";
+    if (!outcome.empty())
+        notice += ". " + std::string(outcome);
+    // The status bar holds a short form; the notice says why.
+    if (end.how == RunEnd::LinkLost)
+        c.main.setStatus("Run aborted " + where + kWaitingForPsu);
+    else
+        c.main.setStatus("Sequence Aborted " + where);
+    c.main.showNotice(notice);
+}
+
+void Link::portChosen() {
+    MainState& st = c.st;
+    waiting_ = false;
+    wrongModel_ = false;
+    st.commsFault = st.comPort == 0 ? 1 : 0;
+    if (st.stepIndex != -1)
+        return;
+    if (st.comPort == 0) {
+        c.main.setStatus(kNoPortStatus);
+        tellState(LinkState::NoPort);
+    } else if (!st.commsSuspended) {
+        c.main.setStatus(kWaitingStatus);
+    }
+}
+
+void Link::identified(int32_t model) {
+    c.st.connectedModel = model;
+    if (model != c.st.selectedModel)
+        showWrongModel();
+}
+
+std::optional<std::string> Link::askIdentity(int32_t n) {
+    MainState& st = c.st;
+    TCWSerial& port = c.CWSerial1;
+    struct Quiet {
+        bool& on;
+        explicit Quiet(bool& b) : on(b) { on = true; }
+        ~Quiet() { on = false; }
+        Quiet(const Quiet&) = delete;
+        Quiet& operator=(const Quiet&) = delete;
+    } quiet(quiet_);
+    port.PortReset();
+    port.ComPort = static_cast<int16_t>(n);
+    st.lastLinkError = 0;
+    port.PortConfigure();
+    if (st.lastLinkError != 0) {
+        st.commsFault = 1;
+        return std::nullopt;
+    }
+    st.commsFault = 0;
+    sendCommand(kIdentify);
+    std::string reply = port.PortRead(kIdnReplyBytes);
+    if (st.commsFault)
+        return std::nullopt;
+    return reply;
+}
+
+bool Link::watchForReturn() {
+    MainState& st = c.st;
+    MainView& v = c.main;
+    if (waiting_ && v.status() == kSuspendedStatus)
+        v.setStatus(std::string(kNoCommsStatus) + kWaitingForReturn);
+    st.commsFault = 1;
+    // A cheap look first: while the device is absent nothing is opened or sent.
+    const int32_t n = st.comPort;
+    const std::optional<std::string> reply =
+        c.CWSerial1.PortExists(n) ? askIdentity(n) : std::nullopt;
+    if (!reply) {
+        st.commsFault = 1;
+        if (wrongModel_) {
+            // The supply of the other model went away: watch for it as for any other.
+            wrongModel_ = false;
+            waiting_ = true;
+            v.setStatus(std::string(kNoCommsStatus) + kWaitingForReturn);
+            tellState(LinkState::Lost);
+        }
+        return false;
+    }
+    st.connectedModel = identifiedModel(*reply);
+    if (st.connectedModel != st.selectedModel) {
+        showWrongModel();
+        return false;
+    }
+    waiting_ = false;
+    wrongModel_ = false;
+    st.commsFault = 0;
+    v.setStatus(kWaitingStatus);
+    tellState(LinkState::Reconnected);
+    return true;
+}
+
+namespace {
+
+std::string modelText(int32_t model) {
+    const SupplyModel* m = findSupplyModel(model);
+    return m ? m->caption : "unknown model";
+}
+
+} // namespace
+
+void Link::showWrongModel() {
+    MainState& st = c.st;
+    MainView& v = c.main;
+    wrongModel_ = true;
+    waiting_ = false;
+    st.commsFault = 1;
+    // Short enough for the status bar.
+    v.setStatus(std::string(kMismatchStatus) + ": " + modelText(st.connectedModel) + " found, " +
+                modelText(st.selectedModel) + " wanted");
+    // Nothing stale: the readouts and lamps say nothing until the models agree.
+    v.showVolts(kNoReading);
+    v.showAmps(kNoReading);
+    v.setLamp(Lamp::Output, false);
+    v.setLamp(Lamp::CurrentLimit, false);
+    c.presetVolts.setSendEnabled(false);
+    c.presetAmps.setSendEnabled(false);
+    tellState(LinkState::WrongModel, st.connectedModel, st.selectedModel);
+}
+
+void Link::askOutputOff(const SupplyStatus& status) {
+    MainState& st = c.st;
+    askOffOnReturn_ = false;
+    if (!status.outputValid || !status.outputOn)
+        return;
+    const bool off = c.prompts.askYesNo("The output is still on (" + abortedVolts_ + " V, " +
+                                        abortedAmps_ + " A). Switch it off?");
+    // The question waited for the user: send only when nothing else has begun meanwhile.
+    const bool sent = off && !st.commsSuspended && !st.commsFault && st.stepIndex == -1;
+    if (sent) {
+        sendCommand("OFF");
+        st.outputOn = 0;
+        c.main.setLamp(Lamp::Output, false);
+    }
+    c.events.outputOffAsked.publish({sent});
 }
 
 void Link::sendCommand(std::string_view command, std::string_view value) {
@@ -85,6 +255,7 @@ void Link::takeOutputReply(const std::string& reply, SupplyStatus& status) {
         return;
     status.outputValid = true;
     status.outputOn = told.outputOn;
+    outputSeenOn_ = told.outputOn;
     c.main.setLamp(Lamp::Output, told.outputOn);
     c.st.outputOn = told.outputOn ? 1 : 0;
 }
@@ -179,6 +350,18 @@ void Link::Timer3Timer() {
         tellState(LinkState::Suspended);
         return;
     }
+    // Nothing is sent to a port the user did not choose.
+    if (st.comPort == 0) {
+        st.commsFault = 1;
+        c.main.setStatus(kNoPortStatus);
+        tellState(LinkState::NoPort);
+        c.Timer3.setEnabled(true);
+        return;
+    }
+    if ((waiting_ || wrongModel_) && !watchForReturn()) {
+        c.Timer3.setEnabled(true);
+        return;
+    }
 
     SupplyStatus status;
     st.commsFault = 0;
@@ -211,6 +394,8 @@ void Link::Timer3Timer() {
     if (!st.commsFault) {
         tellState(LinkState::Connected);
         publishReading(status);
+        if (askOffOnReturn_)
+            askOutputOff(status);
     }
     c.Timer3.setEnabled(true);
 }
@@ -225,6 +410,15 @@ void Link::Timer1Timer() {
 void Link::IdentifyInstrument() {
     MainState& st = c.st;
     MainView& v = c.main;
+    if (st.comPort == 0) {
+        // No port chosen: none is opened and nothing is sent; Start may be pressed again.
+        st.commsFault = 1;
+        v.setStatus(kNoPortStatus);
+        v.setStartEnabled(true);
+        tellState(LinkState::NoPort);
+        c.Timer3.setEnabled(true);
+        return;
+    }
     c.CWSerial1.PortReset();
     c.CWSerial1.PortConfigure();
     v.setStatus(kConnectingStatus);
@@ -236,17 +430,25 @@ void Link::IdentifyInstrument() {
     const std::string reply = c.CWSerial1.PortRead(kIdnReplyBytes);
     identification_ = st.commsFault ? std::string() : reply;
     if (st.commsFault) {
-        v.setStatus(kNoPsuStatus);
+        // The idle poll watches for the supply (the time-out has set it so, or it did
+        // already); Start may be pressed again.
+        v.setStatus(std::string(kNoPsuStatus) + kWaitingForReturn);
+        v.setStartEnabled(true);
+        c.Timer3.setEnabled(true);
         st.connectedModel = 0;
     } else {
         st.connectedModel = identifiedModel(reply);
     }
     if (!st.commsFault && st.selectedModel != st.connectedModel) {
-        v.setStatus(kMismatchStatus);
-        st.commsFault = 1;
+        showWrongModel();
         v.setStartEnabled(true);
-        tellState(LinkState::WrongModel);
+        // The idle poll asks again until the models agree.
+        c.Timer3.setEnabled(true);
     } else if (!st.commsFault) {
+        // The user takes the supply over: nothing is left to watch for or to ask.
+        waiting_ = false;
+        wrongModel_ = false;
+        askOffOnReturn_ = false;
         tellState(LinkState::Connected);
     }
 }

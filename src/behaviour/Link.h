@@ -3,6 +3,7 @@
 #include "behaviour/Context.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +16,10 @@ inline constexpr const char* kNoCommsStatus = "No communication with PSU";
 inline constexpr const char* kConnectingStatus = "Connecting to PSU";
 inline constexpr const char* kNoPsuStatus = "No PSU detected - Sequence aborted";
 inline constexpr const char* kMismatchStatus = "Unit connected and sequence do not match";
+// Said after a status while the program watches for a lost supply to answer again.
+inline constexpr const char* kWaitingForReturn = " - waiting for it to return";
+inline constexpr const char* kWaitingForPsu = " - waiting for the PSU to return";
+inline constexpr const char* kNoPortStatus = "No port chosen - Comms, Configure";
 // What a readout shows when there is no reading.
 inline constexpr const char* kNoReading = ". . .";
 
@@ -49,9 +54,37 @@ public:
     const std::string& identification() const { return identification_; }
 
     // Publishes a change of the link's state (nothing when it is the state last told).
-    void tellState(LinkState state);
+    void tellState(LinkState state, int32_t foundModel = 0, int32_t wantedModel = 0);
+
+    // The supply stopped answering (or its device went away) and the program watches for
+    // it: each idle tick looks whether the port's device is present and, when it is,
+    // reopens it and asks "*idn?". Nothing else is sent meanwhile.
+    bool waiting() const { return waiting_; }
+    // The supply last identified as another model than the selected one; each idle tick
+    // asks "*idn?" again until the models agree.
+    bool wrongModel() const { return wrongModel_; }
+    // A port was chosen (or released) by the user: whatever was watched for is forgotten,
+    // and the next idle tick polls the new port.
+    void portChosen();
+    // The supply on the chosen port identified as `model` (0: unknown) outside a start:
+    // another model than the selected one is said at once, as at a start.
+    void identified(int32_t model);
+    // Reopens port `n` and asks "*idn?"; the reply, or nothing when none came (or the
+    // port could not be opened). Link errors meanwhile change nothing shown.
+    std::optional<std::string> askIdentity(int32_t n);
+    // A run ended before its end (a time-out or Stop): the status and a notice say at
+    // which step and pass, and what was sent last.
+    // `outcome` is said after the settings when given.
+    void tellAborted(const RunEnded& end, std::string_view outcome);
 
 private:
+    // One idle tick while watching for the supply: true when it is back, identified as
+    // the selected model.
+    bool watchForReturn();
+    // The supply is of another model: nothing stale is shown and the status says which.
+    void showWrongModel();
+    // After the supply's return: the question about an output left on by an aborted run.
+    void askOutputOff(const SupplyStatus& status);
     // The status exchange of PollStatus, adding what it learns to `status`.
     void pollStatus(SupplyStatus& status);
     // The character tests of the "out?" and "m?" replies: a reply too short for the
@@ -67,6 +100,15 @@ private:
     bool stateTold_ = false;
     LinkState state_ = LinkState::Connected;
     std::string identification_;
+    int32_t foundModel_ = 0, wantedModel_ = 0;
+    bool waiting_ = false;
+    bool wrongModel_ = false;
+    bool quiet_ = false;        // a probe runs: a time-out only sets commsFault
+    bool outputSeenOn_ = false; // the last reply about the output said it was on
+    // An automatic or manual run was aborted by a time-out with the output on: asked
+    // about once, when the supply answers again.
+    bool askOffOnReturn_ = false;
+    std::string abortedVolts_, abortedAmps_;
 };
 
 } // namespace kadenzo

@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kadenzo {
 
@@ -32,6 +33,11 @@ public:
     virtual Answer confirm(const std::string& text) = 0;
     // Confirmation box with only an OK button.
     virtual void confirmOk(const std::string& text) = 0;
+    // A question with Yes and No: true for Yes.
+    virtual bool askYesNo(const std::string& text) = 0;
+    // A choice of one of `items`: its index, or nothing when cancelled.
+    virtual std::optional<int> choose(const std::string& text,
+                                      const std::vector<std::string>& items) = 0;
     // The toolkit's standard report of a failed operation (for example a conversion
     // error such as "'abc' is not a valid integer value").
     virtual void exception(const std::string& text) = 0;

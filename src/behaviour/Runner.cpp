@@ -40,11 +40,22 @@ void Runner::tellStart(RunMode mode, int32_t stepMs) {
         } catch (const ConversionError&) {
         }
     }
+    passes_ = passes;
     c.events.runStarted.publish({mode, passes, c.table.stepCount(), stepMs, c.main.loopTicked()});
 }
 
+RunEnded Runner::endEvent(RunEnd how, int32_t step) const {
+    return {how,
+            step,
+            pass_,
+            c.st.lastStep,
+            passes_,
+            format42(leadingFloat(c.st.voltsText)),
+            format42(leadingFloat(c.st.ampsText))};
+}
+
 void Runner::tellEnd(RunEnd how, int32_t step) {
-    c.events.runEnded.publish({how, step, pass_});
+    c.events.runEnded.publish(endEvent(how, step));
 }
 
 void Runner::showPassNumber() {
@@ -330,18 +341,29 @@ void Runner::ResetRunControls() {
 
 void Runner::Button5Click() {
     MainView& v = c.main;
-    const int32_t step = c.st.stepIndex;
+    MainState& st = c.st;
+    const int32_t step = st.stepIndex;
     c.Timer1.setEnabled(false);
     c.Timer2.setEnabled(false);
     c.Timer3.setEnabled(true);
     applyControlSet(c, ControlSet::Stop);
     v.clearComment();
     v.setStatus("Sequence Aborted");
-    c.st.commsFault = 0;
-    c.st.stepIndex = -1;
+    st.commsFault = 0;
+    st.stepIndex = -1;
     clearDisplays();
-    if (step != -1)
-        tellEnd(RunEnd::Stopped, step);
+    if (step == -1)
+        return;
+    const RunEnded end = endEvent(RunEnd::Stopped, step);
+    // "Auto DC OFF" ticked switches the output off however the run ends by the user's hand.
+    std::string outcome;
+    if (v.autoOffTicked() && !st.commsSuspended) {
+        c.link->sendCommand("OFF");
+        st.outputOn = 0;
+        outcome = "The output was switched off";
+    }
+    c.link->tellAborted(end, outcome);
+    c.events.runEnded.publish(end);
 }
 
 void Runner::RadioButton1Click() {

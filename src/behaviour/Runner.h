@@ -53,6 +53,8 @@ public:
     int32_t stepTime() const { return stepMs_; }
     // The pass being played (1 for the first), as last told.
     int32_t pass() const { return pass_; }
+    // The end of the run at `step`: where it was and the settings sent last.
+    RunEnded endEvent(RunEnd how, int32_t step) const;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -82,6 +84,7 @@ private:
     Context& c;
     int32_t stepMs_ = 100;
     int32_t pass_ = 0;
+    int32_t passes_ = 1;
     Clock::time_point firstStepAt_; // when SendFirstStep sent step 1
     Clock::time_point due_;         // when the next automatic tick falls due
     bool inTick_ = false;           // an automatic tick is in progress

@@ -1,5 +1,7 @@
 #include "behaviour/SequenceEditor.h"
 
+#include "behaviour/Link.h"
+
 #include "behaviour/Prompts.h"
 #include "sequence/CellRules.h"
 #include "sequence/SupplyModels.h"
@@ -238,6 +240,9 @@ void SequenceEditor::selectModel(int model) {
         c.st.maxVolts = m->maxVolts;
         c.st.maxAmps = m->maxAmps;
         tickModel(model);
+        // A supply found to be of another model is asked again at once.
+        if (c.link && c.link->wrongModel())
+            c.link->Timer3Timer();
         break;
     }
     case ModelSwitch::Outcome::OverLimit:

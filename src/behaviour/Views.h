@@ -44,6 +44,9 @@ public:
     virtual void resetProgress() = 0;
     virtual void showComment(std::string_view text) = 0;
     virtual void clearComment() = 0;
+    // A notice that stays on screen beside the window without blocking it (one at a
+    // time: a new one replaces the last).
+    virtual void showNotice(std::string_view text) = 0;
 
     // Run settings, read live: a run reads them again at each step. Texts are UTF-8.
     virtual bool loopTicked() const = 0;        // "Loop"

@@ -88,6 +88,7 @@ void bindCommsWindow(const Windows& w, Prompts& p, CommsWindow& comms) {
     // Also when the box is ticked by the program, as at creation.
     onSignal(p, f->CheckBox1, &QCheckBox::toggled, [cw] { cw->CheckBox1Click(); });
     onSignal(p, f->Button2, &QPushButton::clicked, [cw] { cw->Button2Click(); });
+    onSignal(p, f->Button3, &QPushButton::clicked, [cw] { cw->Button3Click(); });
     f->onClose = [cw, &p] { guarded(p, [cw] { cw->FormClose(); }); };
 }
 

@@ -42,7 +42,8 @@ const std::vector<Row>& table() {
          widgets([](const Windows& c) { return c.Form1->Button6; },
                  [](const Windows& c) { return c.Form1->Button7; })},
         {{On, On, _, _, _, _}, widgets([](const Windows& c) { return c.Form1->Button2; })},
-        {{_, On, Off, Off, Off, _},
+        // The fine adjustment is off after a time-out too: it would send to a silent supply.
+        {{_, On, Off, Off, Off, Off},
          widgets([](const Windows& c) { return c.Form1->UpDown1; },
                  [](const Windows& c) { return c.Form1->UpDown2; })},
         {{Off, Off, On, On, On, On},

@@ -134,7 +134,7 @@ void TForm2::changeEvent(QEvent* e) {
 TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     setWindowTitle("Communication Configuration");
     setWindowFlags(fixedWindow(true));
-    setFixedSize(359, 120);
+    setFixedSize(359, 150);
     setFont(sansSerif(8, false));
     Panel2 = place(new QLabel("Comport", this), 32, 8, 60, 16);
     comport_combo = place(new QComboBox(this), 8, 24, 137, 21);
@@ -152,8 +152,9 @@ TForm3::TForm3(QWidget* parent) : QDialog(parent) {
     baud_combo->setAccessibleName("Baud");
     Button2 = place(new QPushButton("&Suspend", this), 272, 16, 57, 33);
     Button1 = place(new QPushButton("&Test", this), 32, 56, 73, 25);
+    Button3 = place(new QPushButton("&Find supply", this), 32, 114, 97, 25);
     // Enter in the port field chooses the port; it presses no button.
-    for (QPushButton* b : {Button1, Button2})
+    for (QPushButton* b : {Button1, Button2, Button3})
         b->setAutoDefault(false);
     Button1->setFont(sansSerif(8, true));
     Edit1 = place(new QLineEdit(this), 120, 56, 233, 21);

@@ -65,6 +65,7 @@ public:
     QComboBox* baud_combo;
     QPushButton* Button2; // "Suspend" / "Resume"
     QPushButton* Button1; // "Test"
+    QPushButton* Button3; // "Find supply"
     QLineEdit* Edit1;
     QCheckBox* CheckBox1; // "PSU Firmware : v1.12 or later"
 

@@ -8,6 +8,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -81,6 +82,27 @@ Prompts::Answer QtPrompts::confirm(const std::string& text) {
 void QtPrompts::confirmOk(const std::string& text) {
     QMessageBox::question(owner(), "Confirm", shown(text),
                           QMessageBox::StandardButtons(QMessageBox::Ok));
+}
+
+bool QtPrompts::askYesNo(const std::string& text) {
+    return QMessageBox::question(owner(), "Confirm", shown(text),
+                                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<int> QtPrompts::choose(const std::string& text,
+                                     const std::vector<std::string>& items) {
+    QStringList list;
+    for (const std::string& item : items)
+        list << QString::fromUtf8(item.c_str());
+    bool ok = false;
+    const QString picked =
+        QInputDialog::getItem(owner(), "Kadenzo", shown(text), list, 0, false, &ok);
+    if (!ok)
+        return std::nullopt;
+    const auto i = list.indexOf(picked);
+    if (i < 0)
+        return std::nullopt;
+    return static_cast<int>(i);
 }
 
 void QtPrompts::exception(const std::string& text) {

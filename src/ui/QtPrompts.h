@@ -13,6 +13,9 @@ public:
     void error(const std::string& text) override;
     Answer confirm(const std::string& text) override;
     void confirmOk(const std::string& text) override;
+    bool askYesNo(const std::string& text) override;
+    std::optional<int> choose(const std::string& text,
+                              const std::vector<std::string>& items) override;
     void exception(const std::string& text) override;
     std::optional<std::string> openFile(FileDialogSpec& dialog) override;
     std::optional<std::string> saveFile(FileDialogSpec& dialog) override;

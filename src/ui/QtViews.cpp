@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -83,6 +84,21 @@ void QtMainView::showComment(std::string_view text) {
 
 void QtMainView::clearComment() {
     w_.Form1->Edit9->clear();
+}
+
+void QtMainView::showNotice(std::string_view text) {
+    // One notice, made once and kept by the main window; it blocks nothing.
+    auto* box = w_.Form1->findChild<QMessageBox*>(kNoticeName);
+    if (box == nullptr) {
+        box =
+            new QMessageBox(QMessageBox::Warning, "Kadenzo", QString(), QMessageBox::Ok, w_.Form1);
+        box->setObjectName(kNoticeName);
+        box->setWindowModality(Qt::NonModal);
+        box->setModal(false);
+    }
+    box->setText(latin1(text));
+    box->show();
+    box->raise();
 }
 
 bool QtMainView::loopTicked() const {

@@ -12,6 +12,9 @@ class PresetForm;
 
 class QtMainView : public MainView {
 public:
+    // The object name of the main window's notice box.
+    static constexpr const char* kNoticeName = "runNotice";
+
     explicit QtMainView(const Windows& w) : w_(w) {}
 
     void setStatus(std::string_view text) override;
@@ -26,6 +29,7 @@ public:
     void resetProgress() override;
     void showComment(std::string_view text) override;
     void clearComment() override;
+    void showNotice(std::string_view text) override;
     bool loopTicked() const override;
     bool autoOnTicked() const override;
     bool autoOffTicked() const override;

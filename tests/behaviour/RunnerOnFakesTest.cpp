@@ -111,11 +111,18 @@ TEST_F(RunnerOnFakes, StopEndsTheRunWithoutSendingAndSaysWhere) {
     sent();
     runner.Button5Click();
     EXPECT_EQ(sent(), "");
-    EXPECT_EQ(main.statusText, "Sequence Aborted");
+    EXPECT_EQ(main.statusText, "Sequence Aborted at step 2 of 3, pass 1 of 1");
+    EXPECT_EQ(main.notices, std::vector<std::string>{"Run aborted at step 2 of 3, pass 1 of 1: "
+                                                     "stopped. Last sent: 2.00 V, 0.20 A"});
+    EXPECT_EQ(main.comment, "");
     EXPECT_EQ(main.controlSets.back(), ControlSet::Stop);
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0].how, RunEnd::Stopped);
     EXPECT_EQ(ends[0].step, 2);
+    EXPECT_EQ(ends[0].steps, 3);
+    EXPECT_EQ(ends[0].passes, 1);
+    EXPECT_EQ(ends[0].volts, "2.00");
+    EXPECT_EQ(ends[0].amps, "0.20");
     // Stop while idle ends no run.
     runner.Button5Click();
     EXPECT_EQ(ends.size(), 1u);
@@ -127,7 +134,12 @@ TEST_F(RunnerOnFakes, ASilentSupplyEndsTheRunAsLinkLost) {
     runner.Button8Click();
     serial.muted = true;
     runner.Timer2Timer();
-    EXPECT_EQ(main.statusText, "No communication with PSU");
+    EXPECT_EQ(main.statusText,
+              "Run aborted at step 2 of 3, pass 1 of 1 - waiting for the PSU to return");
+    EXPECT_EQ(main.notices,
+              std::vector<std::string>{"Run aborted at step 2 of 3, pass 1 of 1: no communication "
+                                       "with PSU. Last sent: 2.00 V, 0.20 A"});
+    EXPECT_EQ(main.comment, "");
     EXPECT_EQ(main.volts, ". . .");
     EXPECT_EQ(main.amps, ". . .");
     EXPECT_EQ(main.step, " ---");
@@ -146,10 +158,13 @@ TEST_F(RunnerOnFakes, AnotherModelRefusesTheStart) {
     c.st.selectedModel = 2;
     runner.Button8Click();
     EXPECT_EQ(sent(), "*idn?\r");
-    EXPECT_EQ(main.statusText, "Unit connected and sequence do not match");
+    EXPECT_EQ(main.statusText,
+              "Unit connected and sequence do not match: KM 417R found, VD 826R wanted");
     EXPECT_TRUE(main.startEnabled);
     EXPECT_TRUE(starts.empty());
     EXPECT_EQ(linkStates, std::vector<LinkState>{LinkState::WrongModel});
+    // The idle poll goes on, asking only who is there.
+    EXPECT_TRUE(c.Timer3.enabled());
 }
 
 TEST_F(RunnerOnFakes, APassCountThatIsNoNumberRefusesTheStart) {

@@ -125,7 +125,7 @@ TEST_F(LinkTest, ConfigWithLineEndTwoSendsCommandsWithoutTerminator) {
     serial.clearRecords();
     link().Timer3Timer();
     EXPECT_EQ(serial.wire, "out?");
-    EXPECT_EQ(status(), "No communication with PSU");
+    EXPECT_EQ(status(), "No communication with PSU - waiting for it to return");
 }
 
 TEST_F(LinkTest, QueryReadsTheReplyWithTheGivenCount) {
@@ -167,7 +167,10 @@ TEST_F(LinkTest, ATimeOutEndsARunAndReturnsTheWindowToIdle) {
         EXPECT_EQ(serial.calls, (Calls{"PortWrite(out?)", "PortWrite(\\r)", "PortRead(10)"}));
         EXPECT_EQ(st().commsFault, 1);
         EXPECT_EQ(st().lastLinkError, serr::Timeout);
-        EXPECT_EQ(status(), "No communication with PSU");
+        // The run was at its third step; the status says so and that the supply is watched for.
+        EXPECT_EQ(status().rfind("Run aborted at step 3 of ", 0), 0u) << status();
+        EXPECT_TRUE(status().ends_with(", pass 0 of 1 - waiting for the PSU to return"))
+            << status();
         EXPECT_FALSE(ctx().Timer1.enabled()) << "the manual poll stops after a fault";
         EXPECT_FALSE(ctx().Timer2.enabled());
         EXPECT_TRUE(ctx().Timer3.enabled());
@@ -184,9 +187,10 @@ TEST_F(LinkTest, ATimeOutEndsARunAndReturnsTheWindowToIdle) {
         EXPECT_EQ(w->UpDown3->isEnabled(), autoMode);
         for (QMenu* m : {w->File1, w->instrument1, w->Comms1})
             EXPECT_TRUE(m->menuAction()->isEnabled());
-        // The fine adjustment and ON/OFF keep their state.
-        EXPECT_TRUE(w->UpDown1->isEnabled());
-        EXPECT_TRUE(w->UpDown2->isEnabled());
+        // The fine adjustment goes off (it would send to a silent supply); ON/OFF keeps its
+        // state.
+        EXPECT_FALSE(w->UpDown1->isEnabled());
+        EXPECT_FALSE(w->UpDown2->isEnabled());
         EXPECT_FALSE(w->Button2->isEnabled());
         EXPECT_EQ(panel1(), ". . .");
         EXPECT_EQ(panel2(), ". . .");
@@ -339,7 +343,7 @@ TEST_F(LinkTest, TimeOutOnOutQueryGoesStraightToThePollWhichOnlySetsOutputOn) {
     serial.muted = true;
     link().Timer3Timer();
     EXPECT_EQ(serial.calls, (Calls{"PortWrite(out?)", "PortWrite(\\r)", "PortRead(10)"}));
-    EXPECT_EQ(status(), "No communication with PSU");
+    EXPECT_EQ(status(), "No communication with PSU - waiting for it to return");
     EXPECT_EQ(st().commsFault, 1);
     EXPECT_EQ(st().outputOn, 1);
     EXPECT_FALSE(sendButtonsOn());
@@ -359,7 +363,7 @@ TEST_F(LinkTest, TimeOutOnModeQueryStillTestsWhatArrived) {
     EXPECT_TRUE(lit(f()->lim_led));
     EXPECT_EQ(st().outputOn, 1) << "the poll after the fault only sets outputOn";
     EXPECT_FALSE(lit(f()->on_led)) << "the lamp keeps the reply's verdict";
-    EXPECT_EQ(status(), "No communication with PSU");
+    EXPECT_EQ(status(), "No communication with PSU - waiting for it to return");
     EXPECT_EQ(panel1(), ". . .");
     EXPECT_FALSE(sendButtonsOn());
 }
@@ -384,7 +388,7 @@ TEST_F(LinkTest, TimeOutOnAReadingKeepsNoReadingAndStopsTheExchange) {
     // "i?" gets no answer.
     link().Timer3Timer();
     EXPECT_EQ(supply.heard, (Calls{"out?", "m?", "out?", "m?", "i?"}));
-    EXPECT_EQ(status(), "No communication with PSU");
+    EXPECT_EQ(status(), "No communication with PSU - waiting for it to return");
     EXPECT_EQ(panel1(), ". . .");
     EXPECT_EQ(panel2(), ". . .");
 }
@@ -516,12 +520,18 @@ TEST_F(LinkTest, IdentificationComparesTheReplyWithTheSelectedModel) {
         {1, "BRENNIK,KM 417R,0,1.12\n", 1, 0, "Connecting to PSU"},
         {2, "BRENNIK,VD 826R,0,1.12\n", 2, 0, "Connecting to PSU"},
         {2, "417 and 826\n", 2, 0, "Connecting to PSU"},
-        {1, "826 then 417\n", 2, 1, "Unit connected and sequence do not match"},
-        {1, "BRENNIK,VD 826R,0,1.12\n", 2, 1, "Unit connected and sequence do not match"},
-        {2, "BRENNIK,KM 417R,0,1.12\n", 1, 1, "Unit connected and sequence do not match"},
-        {1, "ACME,PS 100,0,1.0\n", 0, 1, "Unit connected and sequence do not match"},
-        {3, "BRENNIK,VD 826R,0,1.12\n", 2, 1, "Unit connected and sequence do not match"},
-        {3, "BRENNIK,KM 417R,0,1.12\n", 1, 1, "Unit connected and sequence do not match"},
+        {1, "826 then 417\n", 2, 1,
+         "Unit connected and sequence do not match: VD 826R found, KM 417R wanted"},
+        {1, "BRENNIK,VD 826R,0,1.12\n", 2, 1,
+         "Unit connected and sequence do not match: VD 826R found, KM 417R wanted"},
+        {2, "BRENNIK,KM 417R,0,1.12\n", 1, 1,
+         "Unit connected and sequence do not match: KM 417R found, VD 826R wanted"},
+        {1, "ACME,PS 100,0,1.0\n", 0, 1,
+         "Unit connected and sequence do not match: unknown model found, KM 417R wanted"},
+        {3, "BRENNIK,VD 826R,0,1.12\n", 2, 1,
+         "Unit connected and sequence do not match: VD 826R found, ZN 826R wanted"},
+        {3, "BRENNIK,KM 417R,0,1.12\n", 1, 1,
+         "Unit connected and sequence do not match: KM 417R found, ZN 826R wanted"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(std::to_string(k.selected) + " " + k.reply);
@@ -549,7 +559,7 @@ TEST_F(LinkTest, IdentificationTimeOutAbortsTheStart) {
     link().IdentifyInstrument();
     EXPECT_EQ(st().commsFault, 1);
     EXPECT_EQ(st().connectedModel, 0);
-    EXPECT_EQ(status(), "No PSU detected - Sequence aborted");
+    EXPECT_EQ(status(), "No PSU detected - Sequence aborted - waiting for it to return");
     EXPECT_TRUE(f()->Button8->isEnabled()) << "the time-out handling enables Start";
 }
 

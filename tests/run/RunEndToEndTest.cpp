@@ -2,21 +2,25 @@
 // pseudo-terminal of kadenzo-psu-sim, with the step timer running on its own. What the
 // supply received, and when, is read from the simulator's trace.
 #include "SimAppFixture.h"
+#include "behaviour/Link.h"
 #include "behaviour/RunLog.h"
 #include "behaviour/Runner.h"
 #include "behaviour/SequenceEditor.h"
 #include "sequence/SequenceTable.h"
+#include "ui/QtViews.h"
 #include "ui/TForm1.h"
 
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -114,7 +118,9 @@ TEST_F(RunEndToEnd, ACablePulledMidRunEndsTheRunAndAfterPlugANewRunStarts) {
 
     sim->command("unplug");
     ASSERT_TRUE(sim->waitForLine("unplugged").has_value());
-    ASSERT_TRUE(waitForStatus("No communication with PSU", 3000)) << status();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return status().rfind("Run aborted at step ", 0) == 0; }, 3000))
+        << status();
     EXPECT_EQ(ctx().st.stepIndex, -1);
     EXPECT_FALSE(ctx().Timer2.enabled());
     EXPECT_TRUE(f()->Button8->isEnabled());
@@ -175,6 +181,71 @@ TEST_F(RunEndToEnd, TheLogAddsNotOneByteOnTheWire) {
     EXPECT_EQ(rows, 4); // steps 1, 2, 3 and 3 again
     EXPECT_EQ(last, "# ended: complete");
     EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(RunEndToEnd, ARunMutedAtStepFourSaysWhereAndAsksOnTheSuppliesReturn) {
+    struct Case {
+        bool yes;
+        std::vector<std::string> after; // what the supply hears after the idle poll
+    } cases[] = {{true, {"OFF\\n"}}, {false, {}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.yes ? "Yes" : "No");
+        steps(10);
+        f()->CheckBox3->setChecked(true);  // "Auto DC ON"
+        f()->CheckBox4->setChecked(false); // "Auto DC OFF"
+        f()->Edit7->setText("100000");     // the ticks are the test's
+        f()->Button8->click();
+        ASSERT_EQ(ctx().st.stepIndex, 1);
+        ctx().runner->Timer2Timer();
+        ctx().runner->Timer2Timer();
+        ASSERT_EQ(ctx().st.stepIndex, 3);
+        sim->command("mute");
+        ASSERT_TRUE(sim->sync().has_value());
+        ctx().runner->Timer2Timer();
+
+        const std::string where = "Run aborted at step 4 of 10, pass 1 of 1: no communication "
+                                  "with PSU";
+        EXPECT_EQ(status(),
+                  "Run aborted at step 4 of 10, pass 1 of 1 - waiting for the PSU to return");
+        auto* notice = f()->findChild<QMessageBox*>(QtMainView::kNoticeName);
+        ASSERT_NE(notice, nullptr);
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_FALSE(notice->isModal());
+        EXPECT_EQ(notice->text().toStdString(), where + ". Last sent: 4.00 V, 0.40 A");
+        EXPECT_EQ(f()->Edit9->text(), "") << "the comment goes with the step";
+        EXPECT_EQ(f()->Edit4->text(), " ---");
+        EXPECT_FALSE(f()->UpDown1->isEnabled());
+        EXPECT_TRUE(prompts.shown.empty());
+        notice->close();
+
+        // Back: identified, polled, then the question once.
+        sim->command("unmute");
+        ASSERT_TRUE(sim->sync().has_value());
+        const size_t before = commands().size();
+        prompts.yesNo = {k.yes};
+        ctx().link->Timer3Timer();
+        EXPECT_EQ(status(), "Waiting");
+        EXPECT_EQ(prompts.shown,
+                  std::vector<std::string>{
+                      "yesNo:The output is still on (4.00 V, 0.40 A). Switch it off?"});
+        ctx().link->Timer3Timer();
+        EXPECT_EQ(prompts.shown.size(), 1u) << "asked once";
+        ASSERT_TRUE(sim->sync().has_value());
+        std::vector<std::string> heard;
+        for (const TraceLine& l : commands())
+            heard.push_back(l.text);
+        heard.erase(heard.begin(), heard.begin() + static_cast<std::ptrdiff_t>(before));
+        ASSERT_FALSE(heard.empty());
+        EXPECT_EQ(heard.front(), "*idn?\\n");
+        std::vector<std::string> answered;
+        for (const std::string& h : heard)
+            if (!h.ends_with("?\\n"))
+                answered.push_back(h);
+        EXPECT_EQ(answered, k.after);
+        prompts.clear();
+        sim->command("output off");
+        ASSERT_TRUE(sim->sync().has_value());
+    }
 }
 
 } // namespace

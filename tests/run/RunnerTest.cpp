@@ -14,6 +14,13 @@ using AutoRun = RunFixture;
 using ManualRun = RunFixture;
 using RunStart = RunFixture;
 
+// The status of a run ended by a time-out: where it stopped, and that the supply is
+// watched for.
+bool abortedByTimeOut(const std::string& status) {
+    return status.starts_with("Run aborted at step ") &&
+           status.ends_with(" - waiting for the PSU to return");
+}
+
 TEST_F(AutoRun, ThreeStepsSendsEachStepOnceAndTheLastTwiceThenCompletes) {
     steps(3);
     chooseAuto();
@@ -229,12 +236,13 @@ TEST_F(RunStart, AnotherModelIsRefusedAfterOnlyTheIdentification) {
         f()->Button2->setEnabled(false);
         runner().Button8Click();
         EXPECT_EQ(sent(), bytes(kIdnBytes));
-        EXPECT_EQ(status(), "Unit connected and sequence do not match");
+        EXPECT_EQ(status(),
+                  "Unit connected and sequence do not match: VD 826R found, KM 417R wanted");
         EXPECT_EQ(st().commsFault, 1);
         EXPECT_EQ(st().stepIndex, -1);
         EXPECT_TRUE(f()->Button8->isEnabled());
         EXPECT_EQ(f()->Button2->isEnabled(), autoMode) << "the automatic start enables ON/OFF";
-        EXPECT_FALSE(ctx().Timer3.enabled()) << "the idle poll stays stopped";
+        EXPECT_TRUE(ctx().Timer3.enabled()) << "the idle poll asks again who is there";
         EXPECT_FALSE(ctx().Timer1.enabled());
         EXPECT_FALSE(ctx().Timer2.enabled());
         EXPECT_FALSE(f()->Button5->isEnabled());
@@ -254,7 +262,8 @@ TEST_F(RunStart, ModelThreeNeverStarts) {
                 runner().RadioButton1Click();
             runner().Button8Click();
             EXPECT_EQ(sent(), bytes(kIdnBytes));
-            EXPECT_EQ(status(), "Unit connected and sequence do not match");
+            EXPECT_EQ(status(), "Unit connected and sequence do not match: " +
+                                    std::string(sim::modelName(model)) + " found, ZN 826R wanted");
             EXPECT_EQ(st().stepIndex, -1);
             EXPECT_TRUE(f()->Button8->isEnabled());
         }
@@ -266,7 +275,7 @@ TEST_F(RunStart, NoReplyToTheIdentification) {
     serial.muted = true;
     runner().Button8Click();
     EXPECT_EQ(sent(), bytes(kIdnBytes));
-    EXPECT_EQ(status(), "No PSU detected - Sequence aborted");
+    EXPECT_EQ(status(), "No PSU detected - Sequence aborted - waiting for it to return");
     EXPECT_EQ(st().connectedModel, 0);
     expectIdle();
 }
@@ -274,14 +283,14 @@ TEST_F(RunStart, NoReplyToTheIdentification) {
 TEST_F(AutoRun, StopSendsNothingAndReturnsToIdle) {
     steps(3);
     chooseAuto();
-    f()->CheckBox4->setChecked(true);
+    f()->CheckBox4->setChecked(false);
     runner().Button8Click();
     runner().Timer2Timer();
     sent();
 
     runner().Button5Click();
-    EXPECT_EQ(sent(), "") << "no \"OFF\" on Stop, whatever Auto DC OFF says";
-    EXPECT_EQ(status(), "Sequence Aborted");
+    EXPECT_EQ(sent(), "") << "no \"OFF\" on Stop without Auto DC OFF";
+    EXPECT_EQ(status(), "Sequence Aborted at step 2 of 3, pass 1 of 1");
     EXPECT_EQ(f()->Edit9->text(), "");
     EXPECT_EQ(f()->Panel1->text(), ". . .");
     EXPECT_EQ(f()->Panel2->text(), ". . .");
@@ -320,7 +329,7 @@ TEST_F(AutoRun, ATimeOutInsideATickEndsTheRunThere) {
         serial.muted = true;
         runner().Timer2Timer();
         EXPECT_EQ(sent(), bytes(c.silentTick)) << "nothing after the failed exchange";
-        EXPECT_EQ(status(), "No communication with PSU");
+        EXPECT_TRUE(abortedByTimeOut(status())) << status();
         EXPECT_EQ(st().stepIndex, -1);
         EXPECT_FALSE(ctx().Timer2.enabled());
         EXPECT_FALSE(ctx().Timer1.enabled());
@@ -354,7 +363,7 @@ TEST_F(RunStart, ATimeOutInTheFirstStepsPollLeavesTheWindowIdle) {
         runner().Button8Click();
         serial.peer = answer;
         EXPECT_EQ(sent(), bytes(kIdnBytes + "\r" + step(1) + "out?\r"));
-        EXPECT_EQ(status(), "No communication with PSU");
+        EXPECT_TRUE(abortedByTimeOut(status())) << status();
         EXPECT_EQ(st().stepIndex, -1);
         EXPECT_FALSE(ctx().Timer1.enabled());
         EXPECT_FALSE(ctx().Timer2.enabled());
@@ -647,9 +656,10 @@ TEST_F(ManualRun, StopAndTheRunsOwnPoll) {
     EXPECT_EQ(sent(), bytes(kPollOff));
     EXPECT_TRUE(ctx().Timer1.enabled());
 
+    // "Auto DC OFF" is ticked: Stop switches the output off, as the end of the run would.
     runner().Button5Click();
-    EXPECT_EQ(sent(), "");
-    EXPECT_EQ(status(), "Sequence Aborted");
+    EXPECT_EQ(sent(), bytes("OFF\r"));
+    EXPECT_EQ(status(), "Sequence Aborted at step 2 of 3, pass 1 of 1");
     EXPECT_FALSE(f()->UpDown1->isEnabled());
     expectIdle();
 }
@@ -661,7 +671,7 @@ TEST_F(ManualRun, ATimeOutInThePollEndsTheRun) {
     serial.muted = true;
     link().Timer1Timer();
     EXPECT_EQ(sent(), bytes("out?\r"));
-    EXPECT_EQ(status(), "No communication with PSU");
+    EXPECT_TRUE(abortedByTimeOut(status())) << status();
     EXPECT_EQ(st().stepIndex, -1);
     EXPECT_FALSE(ctx().Timer1.enabled());
     EXPECT_FALSE(f()->Button3->isEnabled());

@@ -17,6 +17,28 @@ void FakePrompts::exception(const std::string& text) {
     shown.push_back("exception:" + text);
 }
 
+bool FakePrompts::askYesNo(const std::string& text) {
+    shown.push_back("yesNo:" + text);
+    if (yesNo.empty())
+        return false;
+    const bool a = yesNo.front();
+    yesNo.pop_front();
+    return a;
+}
+
+std::optional<int> FakePrompts::choose(const std::string& text,
+                                       const std::vector<std::string>& items) {
+    std::string entry = "choose:" + text;
+    for (const std::string& item : items)
+        entry += "|" + item;
+    shown.push_back(entry);
+    if (choices.empty())
+        return std::nullopt;
+    const std::optional<int> a = choices.front();
+    choices.pop_front();
+    return a;
+}
+
 Prompts::Answer FakePrompts::confirm(const std::string& text) {
     shown.push_back("confirm:" + text);
     if (answers.empty())

@@ -20,12 +20,18 @@ public:
     std::deque<Answer> answers;                   // for confirm(); empty: Cancel
     std::deque<std::optional<std::string>> files; // for openFile()/saveFile(); empty: cancel
     std::deque<bool> imports;                     // for previewImport(); empty: Import
+    std::deque<bool> yesNo;                       // for askYesNo(); empty: No
+    std::deque<std::optional<int>> choices;       // for choose(); empty: cancel
     std::vector<CsvPreview> previews;             // every preview shown
 
     void beep() override;
     void error(const std::string& text) override;
     Answer confirm(const std::string& text) override;
     void confirmOk(const std::string& text) override;
+    // Recorded as "yesNo:<text>" and "choose:<text>|<item>|<item>...".
+    bool askYesNo(const std::string& text) override;
+    std::optional<int> choose(const std::string& text,
+                              const std::vector<std::string>& items) override;
     void exception(const std::string& text) override;
     std::optional<std::string> openFile(FileDialogSpec& dialog) override;
     std::optional<std::string> saveFile(FileDialogSpec& dialog) override;

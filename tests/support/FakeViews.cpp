@@ -41,8 +41,13 @@ void FakeCommsView::addPort(std::string_view text, std::string_view device) {
 }
 
 void FakeCommsView::selectPortIndex(int index) {
-    if (index >= 0 && index < static_cast<int>(ports.size()))
+    if (index >= 0 && index < static_cast<int>(ports.size())) {
         current = index;
+    } else if (index == -1) {
+        // As a combo box: no entry, and an empty text.
+        current = -1;
+        typedText.clear();
+    }
 }
 
 bool FakeCommsView::selectPort(std::string_view text) {

@@ -42,6 +42,8 @@ public:
     void resetProgress() override { progress = progressMin; }
     void showComment(std::string_view text) override { comment = text; }
     void clearComment() override { comment.clear(); }
+    std::vector<std::string> notices; // every notice shown, in order
+    void showNotice(std::string_view text) override { notices.emplace_back(text); }
     bool loopTicked() const override { return loop; }
     bool autoOnTicked() const override { return autoOn; }
     bool autoOffTicked() const override { return autoOff; }

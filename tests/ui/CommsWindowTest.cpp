@@ -4,6 +4,7 @@
 #include "behaviour/CommsWindow.h"
 #include "AppFixture.h"
 #include "ScriptedSupply.h"
+#include "behaviour/Link.h"
 #include "ui/Forms.h"
 #include "ui/TForm1.h"
 
@@ -13,6 +14,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -50,7 +53,7 @@ protected:
 };
 
 TEST_F(CommsWindowTest, ListsThePresentPortsWithTheirDevicesAsToolTips) {
-    startWith("1,0,1", {1, 3});
+    startWith("1,1,1", {1, 3});
     EXPECT_EQ(entries(), (std::vector<std::string>{"1", "3"}));
     EXPECT_EQ(box()->itemData(0, Qt::ToolTipRole).toString(), "/dev/fake1");
     EXPECT_EQ(box()->itemData(1, Qt::ToolTipRole).toString(), "/dev/fake3");
@@ -60,20 +63,46 @@ TEST_F(CommsWindowTest, ListsThePresentPortsWithTheirDevicesAsToolTips) {
     EXPECT_FALSE(w()->baud_combo->isEnabled());
 }
 
+TEST_F(CommsWindowTest, AFirstRunShowsNoPortOpensNoneAndSaysHowToChoose) {
+    startWith("1,0,1", {1, 3});
+    EXPECT_EQ(entries(), (std::vector<std::string>{"1", "3"}));
+    EXPECT_EQ(box()->currentText(), "");
+    EXPECT_EQ(box()->toolTip(), "");
+    EXPECT_FALSE(serial.open);
+    for (const std::string& call : serial.calls)
+        EXPECT_EQ(call.rfind("PortConfigure", 0), std::string::npos) << call;
+    EXPECT_EQ(win().Form1->status(), "No port chosen - Comms, Configure");
+    // The idle poll sends nothing anywhere and keeps the hint; Test has no port to ask.
+    serial.clearRecords();
+    ctx().link->Timer3Timer();
+    EXPECT_EQ(serial.wire, "");
+    EXPECT_EQ(win().Form1->status(), "No port chosen - Comms, Configure");
+    EXPECT_TRUE(ctx().Timer3.enabled());
+    // Start opens nothing either.
+    win().Form1->Button8->click();
+    EXPECT_EQ(serial.wire, "");
+    EXPECT_FALSE(serial.open);
+    EXPECT_EQ(win().Form1->status(), "No port chosen - Comms, Configure");
+    EXPECT_TRUE(win().Form1->Button8->isEnabled());
+    EXPECT_TRUE(prompts.shown.empty());
+    win().Form1->close();
+    EXPECT_EQ(readConfigFile(), "1,0,1");
+}
+
 TEST_F(CommsWindowTest, TheListLooksAtCom1ToCom256Only) {
     startWith("1,0,1", {0, 1, 256, 257, 1000});
     EXPECT_EQ(entries(), (std::vector<std::string>{"1", "256"}));
 }
 
 TEST_F(CommsWindowTest, PickingTheSecondPortOpensItAndCloseRecordsIt) {
-    startWith("1,0,1", {1, 3});
+    startWith("1,1,1", {1, 3});
     serial.clearRecords();
     pick(1);
     EXPECT_EQ(serial.calls, (Calls{"PortReset", "PortConfigure(3)"}));
     EXPECT_TRUE(serial.open);
     EXPECT_EQ(serial.openPort, 3);
     EXPECT_EQ(box()->toolTip(), "/dev/fake3");
-    EXPECT_EQ(st().comPort, 0) << "choosing a port does not change comPort";
+    EXPECT_EQ(st().comPort, 3) << "the port watched for is the one chosen";
     win().Form1->close();
     EXPECT_EQ(readConfigFile(), "1,3,1");
 }
@@ -89,16 +118,17 @@ TEST_F(CommsWindowTest, TheConfiguredPortIsSelectedAndOpenedOnceMore) {
     EXPECT_EQ(st().lineEndMode, 0);
 }
 
-TEST_F(CommsWindowTest, AConfiguredPortNotListedLeavesTheFirstShownButClosed) {
+TEST_F(CommsWindowTest, AConfiguredPortNotListedShowsNoPortAndOpensNone) {
     // Port 4's adapter was unplugged: start-up forgets it and the window opens nothing.
     startWith("1,4,1", {1, 3});
     EXPECT_EQ(st().comPort, 0);
-    EXPECT_EQ(box()->currentText(), "1");
+    EXPECT_EQ(box()->currentText(), "") << "no port is shown that is not open";
     EXPECT_FALSE(serial.open);
     for (const std::string& call : serial.calls)
         EXPECT_NE(call, "PortConfigure(1)");
+    EXPECT_EQ(win().Form1->status(), "No port chosen - Comms, Configure");
     win().Form1->close();
-    EXPECT_EQ(readConfigFile(), "1,1,1") << "the next start opens the first listed port";
+    EXPECT_EQ(readConfigFile(), "1,0,1") << "the next start shows no port either";
 }
 
 TEST_F(CommsWindowTest, NoPortGivesTheSingleEntryAndPickingItReleasesThePort) {
@@ -134,12 +164,15 @@ TEST_F(CommsWindowTest, TypedTextThatIsNoNumberIsReportedAndThePortStaysReleased
     EXPECT_EQ(serial.calls, (Calls{"PortReset"}));
     EXPECT_FALSE(serial.open);
 
-    // Emptying the box: the empty text is no number either.
+    // Emptying the box chooses no port: nothing to report, and the status says how to
+    // choose one.
     prompts.clear();
     edit->selectAll();
     QTest::keyClick(edit, Qt::Key_Backspace);
-    EXPECT_EQ(prompts.shown, (Calls{"exception:'' is not a valid integer value"}));
+    EXPECT_TRUE(prompts.shown.empty());
     EXPECT_FALSE(serial.open);
+    EXPECT_EQ(st().comPort, 0);
+    EXPECT_EQ(win().Form1->status(), "No port chosen - Comms, Configure");
 }
 
 TEST_F(CommsWindowTest, ANumberBeyondSixteenBitsOpensNoOtherPort) {
@@ -197,7 +230,7 @@ TEST_F(CommsWindowTest, TestWithASilentSupplyTimesOut) {
     w()->Button1->click();
     EXPECT_EQ(serial.calls, (Calls{"PortWrite(*idn?)", "PortWrite(\\n)", "PortRead(40)"}));
     EXPECT_EQ(edit1(), "Timed Out");
-    EXPECT_EQ(win().Form1->status(), "No communication with PSU");
+    EXPECT_EQ(win().Form1->status(), "No communication with PSU - waiting for it to return");
     EXPECT_EQ(st().commsFault, 1);
 }
 
@@ -247,6 +280,151 @@ TEST_F(CommsWindowTest, ReopeningClearsTheTestTextAndKeepsTheList) {
     EXPECT_EQ(entries(), (std::vector<std::string>{"1", "3"}));
     EXPECT_TRUE(serial.open) << "closing the window leaves the port";
     w()->close();
+}
+
+// "Find supply" on ports 1, 3 and 5: `answers` says what the supply on each port replies
+// to "*idn?" (a port not named stays silent).
+class FindSupply : public CommsWindowTest {
+protected:
+    void startFirstRun(std::map<int, std::string> answersByPort) {
+        startWith("1,0,1", {1, 3, 5});
+        answers = std::move(answersByPort);
+        supply = std::make_unique<ScriptedSupply>(serial);
+        // The reply is the one of the port open when the line came.
+        supply->onLine = [this](const std::string&) {
+            supply->replies.clear();
+            if (auto it = answers.find(serial.openPort); it != answers.end())
+                supply->replies["*idn?"] = it->second;
+        };
+        serial.clearRecords();
+    }
+    // What a search sends to port n, and the read that follows.
+    static Calls asked(int n) {
+        return {"PortReset", "PortConfigure(" + std::to_string(n) + ")", "PortWrite(*idn?)",
+                "PortWrite(\\n)", "PortRead(40)"};
+    }
+    static Calls join(std::initializer_list<Calls> parts) {
+        Calls all;
+        for (const Calls& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    }
+
+    std::map<int, std::string> answers;
+    std::unique_ptr<ScriptedSupply> supply;
+};
+
+const std::string kKm417 = "BRENNIK,KM 417R,0,1.12\n";
+const std::string kVd826 = "BRENNIK,VD 826R,0,1.12\n";
+
+TEST_F(FindSupply, AsksEachListedPortOnlyWhenPressedAndOpensTheOnlyOneThatAnswered) {
+    startFirstRun({{3, kKm417}});
+    ctx().link->Timer3Timer();
+    EXPECT_TRUE(serial.calls.empty()) << "nothing is sent before the search is asked for";
+
+    w()->Button3->click();
+    EXPECT_EQ(serial.calls,
+              join({asked(1), asked(3), asked(5), {"PortReset", "PortConfigure(3)"}}));
+    EXPECT_EQ(visible(serial.wire), "*idn?\\n*idn?\\n*idn?\\n");
+    EXPECT_EQ(edit1(), "3: KM 417R");
+    EXPECT_EQ(box()->currentText(), "3");
+    EXPECT_TRUE(serial.open);
+    EXPECT_EQ(serial.openPort, 3);
+    EXPECT_EQ(st().comPort, 3);
+    EXPECT_EQ(win().Form1->status(), "Waiting");
+    EXPECT_TRUE(prompts.shown.empty()) << "one answer: no question";
+    win().Form1->close();
+    EXPECT_EQ(readConfigFile(), "1,3,1");
+}
+
+TEST_F(FindSupply, SeveralAnswersAreListedAndTheUsersPickIsOpened) {
+    startFirstRun({{1, kKm417}, {5, kVd826}});
+    prompts.choices = {1};
+    w()->Button3->click();
+    EXPECT_EQ(prompts.shown, Calls{"choose:Open which port?|1: KM 417R|5: VD 826R"});
+    EXPECT_EQ(edit1(), "1: KM 417R; 5: VD 826R");
+    EXPECT_EQ(box()->currentText(), "5");
+    EXPECT_EQ(serial.openPort, 5);
+    EXPECT_EQ(st().comPort, 5);
+    // The sequence is for model 1: the status says so at once, and the idle poll asks
+    // again until the models agree.
+    EXPECT_EQ(win().Form1->status(),
+              "Unit connected and sequence do not match: VD 826R found, KM 417R wanted");
+    serial.clearRecords();
+    ctx().link->Timer3Timer();
+    EXPECT_EQ(visible(serial.wire), "*idn?\\n");
+    // The right model chosen: identified once more, and the idle poll follows (this scripted
+    // supply answers nothing else).
+    serial.clearRecords();
+    win().Form1->Vd826R1->trigger();
+    EXPECT_EQ(visible(serial.wire).rfind("*idn?\\nout?\\n", 0), 0u) << visible(serial.wire);
+}
+
+TEST_F(FindSupply, ASupplyThatIsNoKnownModelIsListedWithItsReply) {
+    startFirstRun({{5, "ACME,PS 100,0,1.0\n"}});
+    w()->Button3->click();
+    EXPECT_EQ(edit1(), "5: unknown supply ACME,PS 100,0,1.0");
+    EXPECT_EQ(serial.openPort, 5);
+    EXPECT_EQ(win().Form1->status(),
+              "Unit connected and sequence do not match: unknown model found, KM 417R wanted");
+}
+
+TEST_F(FindSupply, CancelOrNoAnswerLeavesThePortAsItWas) {
+    struct Case {
+        const char* name;
+        std::string config;
+        std::map<int, std::string> answers;
+        std::string shown;    // the box afterwards
+        int open;             // the port open afterwards, 0 for none
+        std::string replyBox; // the test field
+    } cases[] = {
+        {"first run, cancelled",
+         "1,0,1",
+         {{1, kKm417}, {3, kKm417}},
+         "",
+         0,
+         "1: KM 417R; 3: KM 417R"},
+        {"first run, none answered", "1,0,1", {}, "", 0, "No supply answered"},
+        {"port 5 chosen, cancelled",
+         "1,5,1",
+         {{1, kKm417}, {3, kKm417}},
+         "5",
+         5,
+         "1: KM 417R; 3: KM 417R"},
+        {"port 5 chosen, none answered", "1,5,1", {}, "5", 5, "No supply answered"},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        supply.reset();
+        startWith(k.config, {1, 3, 5});
+        answers = k.answers;
+        supply = std::make_unique<ScriptedSupply>(serial);
+        supply->onLine = [this](const std::string&) {
+            supply->replies.clear();
+            if (auto it = answers.find(serial.openPort); it != answers.end())
+                supply->replies["*idn?"] = it->second;
+        };
+        prompts.clear();
+        w()->Button3->click();
+        EXPECT_EQ(edit1(), k.replyBox);
+        EXPECT_EQ(box()->currentText().toStdString(), k.shown);
+        EXPECT_EQ(serial.open, k.open != 0);
+        EXPECT_EQ(serial.openPort, k.open);
+        EXPECT_EQ(st().comPort, k.open);
+    }
+}
+
+TEST_F(FindSupply, SendsNothingWhileSuspendedOrDuringARun) {
+    startFirstRun({{1, kKm417}});
+    w()->Button2->click(); // Suspend
+    w()->Button3->click();
+    EXPECT_TRUE(serial.calls.empty());
+    EXPECT_EQ(win().Form1->status(), "Comms Suspended");
+    w()->Button2->click(); // Resume
+    st().stepIndex = 2;    // a run owns the port
+    w()->Button3->click();
+    EXPECT_TRUE(serial.calls.empty());
+    st().stepIndex = -1;
 }
 
 } // namespace
