@@ -90,7 +90,7 @@ std::vector<double> logShare(Context& c, const std::string& folder, int readings
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
                 .count());
     }
-    events.runEnded.publish({RunEnd::Completed, 1, 1});
+    events.runEnded.publish({RunEnd::Completed, 1, 1, 1, 1, "12.00", "1.00"});
     return ms;
 }
 

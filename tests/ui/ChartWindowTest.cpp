@@ -68,7 +68,7 @@ TEST_F(ChartFed, AnAutomaticRunDrawsItsWholePlanWhenStepOneGoesOut) {
     chart.stepApplied({2, 1, "1.00", "0.10", "a"}, t0 + 1.52);
     EXPECT_EQ(chart.plannedVolts()->dataCount(), 7);
     EXPECT_EQ(points(chart.passStarts(), t0), (Points{{0.01, 1}, {1.52, 1}}));
-    chart.runEnded({RunEnd::Completed, 3, 2}, t0 + 3.02);
+    chart.runEnded({RunEnd::Completed, 3, 2, 3, 2, "3.00", "0.35"}, t0 + 3.02);
     EXPECT_EQ(chart.plannedVolts()->dataCount(), 7) << "a complete run keeps its plan";
     EXPECT_EQ(chart.earlyEnds()->dataCount(), 0);
 }
@@ -80,7 +80,7 @@ TEST_F(ChartFed, ARunEndedEarlyIsMarkedAndItsPlanEndsThere) {
         c.runStarted({RunMode::Automatic, 1, 3, 1000}, t0);
         c.stepApplied({1, 1, "1.00", "0.10", "a"}, t0);
         c.stepApplied({1, 2, "2.50", "0.20", "b"}, t0 + 1);
-        c.runEnded({how, 2, 1}, t0 + 1.4);
+        c.runEnded({how, 2, 1, 3, 1, "2.50", "0.20"}, t0 + 1.4);
         EXPECT_EQ(points(c.plannedVolts(), t0), (Points{{0, 1}, {1, 2.5}, {1.4, 2.5}}));
         EXPECT_EQ(points(c.plannedAmps(), t0), (Points{{0, 0.1}, {1, 0.2}, {1.4, 0.2}}));
         EXPECT_EQ(points(c.earlyEnds(), t0), (Points{{1.4, 1}}));
@@ -92,7 +92,7 @@ TEST_F(ChartFed, AManualRunDrawsEachSettingAsItIsApplied) {
     chart.stepApplied({1, 1, "1.00", "0.10", "a"}, t0);
     EXPECT_EQ(chart.plannedVolts()->dataCount(), 1) << "nothing is known ahead";
     chart.stepApplied({1, 2, "2.50", "0.20", "b"}, t0 + 7);
-    chart.runEnded({RunEnd::Completed, 2, 1}, t0 + 9);
+    chart.runEnded({RunEnd::Completed, 2, 1, 3, 1, "2.50", "0.20"}, t0 + 9);
     EXPECT_EQ(points(chart.plannedVolts(), t0), (Points{{0, 1}, {7, 2.5}, {9, 2.5}}));
     EXPECT_EQ(points(chart.plannedAmps(), t0), (Points{{0, 0.1}, {7, 0.2}, {9, 0.2}}));
     EXPECT_EQ(chart.earlyEnds()->dataCount(), 0);
