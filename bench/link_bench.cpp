@@ -1,17 +1,22 @@
 // How long one idle status poll (Timer3Timer) blocks the UI thread, against
 // kadenzo-psu-sim paced at 9600 baud with its default latency, through the real
 // serial control: with the supply answering and with it muted. Prints medians.
+// Then what the run log adds to a poll: the log's handling of one reading (a row written
+// and flushed), median and 99th percentile, and a manual run's poll with and without it.
 //
 //   link_bench [--ticks N]      (N answering ticks per case, default 31)
 #include "FakePrompts.h"
 #include "SimProcess.h"
 #include "app/Kadenzo.h"
 #include "behaviour/Link.h"
+#include "behaviour/RunLog.h"
+#include "behaviour/Runner.h"
 #include "sequence/NumberText.h"
 #include "serial/QtSerialControl.h"
 #include "ui/TForm1.h"
 
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <chrono>
@@ -52,6 +57,59 @@ void print(const char* name, const Figures& f) {
     if (f.unexpected)
         std::printf(", %d with an unexpected status", f.unexpected);
     std::printf(")\n");
+}
+
+double percentile(std::vector<double> ms, int p) {
+    std::sort(ms.begin(), ms.end());
+    return ms[std::min(ms.size() - 1, ms.size() * static_cast<size_t>(p) / 100)];
+}
+
+void printShare(const char* name, const std::vector<double>& ms) {
+    std::printf("%-44s median %7.4f ms   p99 %7.4f ms   (%zu readings)\n", name, percentile(ms, 50),
+                percentile(ms, 99), ms.size());
+}
+
+// The log's own work on each reading of a run: what it adds to the poll that took it.
+std::vector<double> logShare(Context& c, const std::string& folder, int readings) {
+    Events events;
+    RunLog log(events, [&c] { return runLogFacts(c, "Kadenzo bench"); });
+    log.setFolder(folder);
+    events.runStarted.publish({RunMode::Automatic, 1, 1, 100, false});
+    events.stepApplied.publish({1, 1, "12.00", "1.00", "a step, with a comma"});
+    SupplyStatus s;
+    s.outputValid = s.outputOn = s.regulationValid = true;
+    s.ampsValid = s.ampsMeasured = s.voltsValid = true;
+    s.volts = 12.0f;
+    s.amps = 0.5f;
+    std::vector<double> ms;
+    for (int i = 0; i < readings; ++i) {
+        const ReadingTaken r{s, std::chrono::steady_clock::now(), std::chrono::system_clock::now()};
+        const auto start = std::chrono::steady_clock::now();
+        events.readingTaken.publish(r);
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+    }
+    events.runEnded.publish({RunEnd::Completed, 1, 1, 1, 1, "12.00", "1.00"});
+    return ms;
+}
+
+// A manual run's polls (Timer1Timer), with the program's log on or off.
+std::vector<double> manualPolls(Context& c, RunLog& log, bool logged, int ticks) {
+    log.setEnabled(logged);
+    c.runner->StartManualRun();
+    std::vector<double> ms;
+    for (int i = 0; i < ticks; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        c.link->Timer1Timer();
+        ms.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count());
+        c.Timer1.setEnabled(false);
+    }
+    c.runner->Button5Click();
+    c.Timer3.setEnabled(false);
+    return ms;
 }
 
 bool console(test::SimProcess& sim, const std::string& line) {
@@ -115,6 +173,18 @@ int main(int argc, char** argv) {
             return 1;
         }
         print("supply answering, output on, 24 ohm load:", measure(c, ticks, "Waiting"));
+
+        QTemporaryDir logs;
+        std::printf("\nthe run log's share of a poll (a row written and flushed)\n");
+        printShare("log handling one reading:", logShare(c, logs.path().toStdString(), 2000));
+        app.runLog().setFolder(logs.path().toStdString());
+        const std::vector<double> without = manualPolls(c, app.runLog(), false, ticks);
+        const std::vector<double> with = manualPolls(c, app.runLog(), true, ticks);
+        std::printf("%-44s median %7.2f ms   p99 %7.2f ms\n",
+                    "manual run poll, no log:", percentile(without, 50), percentile(without, 99));
+        std::printf("%-44s median %7.2f ms   p99 %7.2f ms\n",
+                    "manual run poll, logged:", percentile(with, 50), percentile(with, 99));
+        std::printf("\n");
 
         if (!console(sim, "mute"))
             return 1;

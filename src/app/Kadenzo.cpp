@@ -15,6 +15,7 @@
 
 #include <QAction>
 #include <QFileDialog>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -70,9 +71,25 @@ Kadenzo::Kadenzo(TCWSerial& serial, Prompts& prompts)
     w_.Form7 = form7_.get();
     bindFrontPanel(w_, prompts, *panel_);
 
+    // The run's progress in the title, the settings last sent under the readouts.
+    progress_ = std::make_unique<RunProgress>(
+        c.events,
+        [this](const std::string& t) { form1_->setWindowTitle(QString::fromStdString(t)); },
+        [this](const std::string& t) {
+            form1_->SetLabel->setText(QString::fromLatin1(t.data(), qsizetype(t.size())));
+        });
+
+    // The chart takes every reading from start-up on, shown or not.
+    chart_ = std::make_unique<ChartWindow>(c.events, c.table);
+    onSignal(prompts, form1_->Chart1, &QAction::triggered, [this] {
+        chart_->show();
+        chart_->raise();
+        chart_->activateWindow();
+    });
+
     // Closing the main window ends the program, whichever other windows are open.
     for (QWidget* w : std::initializer_list<QWidget*>{form2_.get(), form3_.get(), form5_.get(),
-                                                      form6_.get(), form7_.get()})
+                                                      form6_.get(), form7_.get(), chart_.get()})
         w->setAttribute(Qt::WA_QuitOnClose, false);
 }
 
@@ -98,6 +115,8 @@ Kadenzo::~Kadenzo() {
     // The serial control outlives us: its error event must not reach a dead window.
     c.CWSerial1.OnError = nullptr;
     // The windows go before the behaviour and the views that reach them.
+    progress_.reset();
+    chart_.reset();
     form7_.reset();
     form6_.reset();
     form5_.reset();

@@ -3,6 +3,8 @@
 // handler run before the next is made, and the views that join them.
 #include "behaviour/Context.h"
 #include "behaviour/RunLog.h"
+#include "behaviour/RunProgress.h"
+#include "ui/ChartWindow.h"
 #include "ui/QtViews.h"
 #include "ui/SequenceGrid.h"
 #include "ui/Windows.h"
@@ -23,6 +25,7 @@ public:
     SequenceGridView& gridView() { return gridView_; }
     // The log every run writes.
     RunLog& runLog() { return *runLog_; }
+    ChartWindow& chart() { return *chart_; }
     // Shows the main window.
     void show();
 
@@ -45,6 +48,8 @@ private:
     std::unique_ptr<SequenceEditor> editor_;
     std::unique_ptr<CommsWindow> comms_;
     std::unique_ptr<RunLog> runLog_;
+    std::unique_ptr<ChartWindow> chart_;
+    std::unique_ptr<RunProgress> progress_;
     std::unique_ptr<TForm1> form1_;
     std::unique_ptr<TForm2> form2_;
     std::unique_ptr<TForm3> form3_;

@@ -50,6 +50,7 @@ struct RunStarted {
     int32_t passes = 1;
     int32_t steps = 0;
     int32_t stepMs = 0; // automatic runs: each step's time in milliseconds
+    bool loop = false;  // "Loop" was ticked
 };
 
 enum class RunEnd {
@@ -77,6 +78,12 @@ enum class LinkState {
     NoPort,      // no port is chosen: nothing is sent anywhere
 };
 
+// A voltage or current-limit setting was sent ("v " or "i " with its value).
+struct SettingSent {
+    bool volts = true; // false: the current limit
+    std::string text;  // the value as sent
+};
+
 struct LinkStateChanged {
     LinkState state = LinkState::Connected;
     // WrongModel: the model found (0: none known) and the one the sequence is for.
@@ -96,6 +103,7 @@ struct Events {
     Observers<RunStarted> runStarted;
     Observers<RunEnded> runEnded;
     Observers<LinkStateChanged> linkStateChanged;
+    Observers<SettingSent> settingSent;
     Observers<OutputOffAsked> outputOffAsked;
 };
 

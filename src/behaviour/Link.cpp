@@ -239,6 +239,8 @@ void Link::askOutputOff(const SupplyStatus& status) {
 void Link::sendCommand(std::string_view command, std::string_view value) {
     for (const std::string& bytes : commandWrites(command, value, c.st.lineEndMode))
         c.CWSerial1.PortWrite(bytes);
+    if (command == "v " || command == "i ")
+        c.events.settingSent.publish({command == "v ", std::string(value)});
 }
 
 std::string Link::query(std::string_view command, int32_t count) {

@@ -158,6 +158,7 @@ struct RunLog::State {
     };
     std::string folder;
     std::string file;
+    bool enabled = true;
 
     // The run being logged.
     std::optional<QFile> out;
@@ -221,6 +222,8 @@ struct RunLog::State {
         running = true;
         failed = false;
         step.reset();
+        if (!enabled)
+            return;
         const Now now = clock();
         start = now.monotonic;
         const RunLogFacts f = facts ? facts() : RunLogFacts{};
@@ -314,6 +317,10 @@ void RunLog::setFile(std::string path) {
 
 const std::string& RunLog::folder() const {
     return s_->folder;
+}
+
+void RunLog::setEnabled(bool on) {
+    s_->enabled = on;
 }
 
 void RunLog::onFailure(FailureSink sink) {

@@ -79,6 +79,9 @@ public:
     // Where the next run's log goes when no file is set.
     const std::string& folder() const;
 
+    // Off: runs write no log (on by default).
+    void setEnabled(bool on);
+
     void onFailure(FailureSink sink);
     // The clock read when a run starts (tests fix it).
     void setClock(ClockSource clock);

@@ -41,7 +41,7 @@ void Runner::tellStart(RunMode mode, int32_t stepMs) {
         }
     }
     passes_ = passes;
-    c.events.runStarted.publish({mode, passes, c.table.stepCount(), stepMs});
+    c.events.runStarted.publish({mode, passes, c.table.stepCount(), stepMs, c.main.loopTicked()});
 }
 
 RunEnded Runner::endEvent(RunEnd how, int32_t step) const {

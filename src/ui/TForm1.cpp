@@ -107,6 +107,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Panel1 = readout(c, " . . . ", 24, 16);
     Panel2 = readout(c, ". . .", 200, 16);
     Panel4 = label(c, "I LIM", 400, 28, 41, 25);
+    // Under the readouts, so that what was set is never taken for what is measured.
+    SetLabel = label(c, "", 24, 81, 329, 15, 11);
     Panel4->setAlignment(Qt::AlignCenter);
 
     Edit1 = place(new QLineEdit("0", c), 136, 16, 41, 66);
@@ -190,6 +192,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Quit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q)); // not every desktop binds one
     Sequence1 = mb->addMenu("&Sequence");
     Editor1 = Sequence1->addAction("Show &Editor");
+    Chart1 = Sequence1->addAction("Show &Chart");
     instrument1 = mb->addMenu("&Instrument");
     KM417R1 = instrument1->addAction("&KM 417R");
     Vd826R1 = instrument1->addAction("&VD 826R");
@@ -214,6 +217,7 @@ void TForm1::nameForAccessibility() {
     lim_led->setLampName("Current limit lamp");
     Panel1->setAccessibleDescription("Voltage reading");
     Panel2->setAccessibleDescription("Current reading");
+    SetLabel->setAccessibleName("Settings last sent");
     Image1->setAccessibleName("Kadenzo");
     UpDown1->setName("Trim voltage");
     UpDown2->setName("Trim current limit");

@@ -30,8 +30,9 @@ public:
     QLabel* Image1;
     QLabel* Panel4; // "I LIM"
     // Readouts.
-    QLabel* Panel1; // volts
-    QLabel* Panel2; // amps
+    QLabel* Panel1;   // volts
+    QLabel* Panel2;   // amps
+    QLabel* SetLabel; // the settings last sent: "Set 24.00 V 1.50 A"
     // Fine adjustment.
     QLineEdit* Edit1;
     QLineEdit* Edit2;
@@ -72,6 +73,7 @@ public:
     QAction* Quit1;
     QMenu* Sequence1;
     QAction* Editor1;
+    QAction* Chart1; // "Show Chart": the chart window
     QMenu* instrument1;
     QAction* KM417R1;
     QAction* Vd826R1;

@@ -3,6 +3,7 @@
 // supply received, and when, is read from the simulator's trace.
 #include "SimAppFixture.h"
 #include "behaviour/Link.h"
+#include "behaviour/RunLog.h"
 #include "behaviour/Runner.h"
 #include "behaviour/SequenceEditor.h"
 #include "sequence/SequenceTable.h"
@@ -10,6 +11,7 @@
 #include "ui/TForm1.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -138,6 +140,46 @@ TEST_F(RunEndToEnd, ACablePulledMidRunEndsTheRunAndAfterPlugANewRunStarts) {
     const std::vector<TraceLine> lines = commands();
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back().text, "OFF\\n") << "the new run completed on the new line";
+    EXPECT_TRUE(prompts.shown.empty());
+}
+
+TEST_F(RunEndToEnd, TheLogAddsNotOneByteOnTheWire) {
+    steps(3);
+    f()->CheckBox4->setChecked(true);
+    std::vector<std::vector<std::string>> runs;
+    std::vector<std::string> logs;
+    for (const bool logged : {false, true}) {
+        app->runLog().setEnabled(logged);
+        const size_t from = commands().size();
+        f()->Button8->click();
+        EXPECT_EQ(f()->windowTitle(), "Kadenzo - Step 1 of 3 - 0:01 left");
+        ASSERT_TRUE(waitForStatus("Sequence Complete", 3000)) << status();
+        EXPECT_EQ(f()->windowTitle(), "Kadenzo");
+        EXPECT_EQ(f()->SetLabel->text(), "Set 3.00 V 0.30 A");
+        ctx().Timer3.setEnabled(false);
+        ASSERT_TRUE(sim->sync().has_value());
+        std::vector<std::string> got;
+        const std::vector<TraceLine> lines = commands();
+        for (size_t i = from; i < lines.size(); ++i)
+            got.push_back(lines[i].text);
+        runs.push_back(got);
+        logs.push_back(app->runLog().lastPath());
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    EXPECT_EQ(runs[1].back(), "OFF\\n");
+    // Only the logged run has a file: in the data folder's logs, with a row per reading.
+    EXPECT_EQ(logs[0], "");
+    ASSERT_EQ(std::filesystem::path(logs[1]).parent_path(), sim->file("Kadenzo/logs"));
+    std::ifstream in(logs[1]);
+    std::string line;
+    int rows = 0;
+    std::string last;
+    while (std::getline(in, line)) {
+        rows += line.rfind("#", 0) != 0 && line.rfind("time,", 0) != 0;
+        last = line;
+    }
+    EXPECT_EQ(rows, 4); // steps 1, 2, 3 and 3 again
+    EXPECT_EQ(last, "# ended: complete");
     EXPECT_TRUE(prompts.shown.empty());
 }
 
