@@ -182,32 +182,30 @@ void SequenceEditor::Button2Click() {
 }
 
 void SequenceEditor::Button3Click() {
-    Busy busy(*this);
-    SequenceTable& table = c.table;
-    if (!currentCellAccepted())
-        return;
-    const int r = table.currentRow();
-    table.insertRow(r);
-    table.setCell(VoltsColumn, r, kDefaultVolts);
-    table.setCell(AmpsColumn, r, kDefaultAmps);
-    for (int col : {VoltsColumn, AmpsColumn}) {
-        if (table.cell(col, r + 1).empty())
-            table.setCell(col, r + 1, cellDefault(col));
-    }
-    c.editorView.setDeleteEnabled(true);
-    cellEntryText = table.cell(table.currentCol(), r);
-    unsavedChanges = 1;
+    insertStepBeforeCurrent(false);
 }
 
 void SequenceEditor::Button4Click() {
+    insertStepBeforeCurrent(true);
+}
+
+// Insert puts a default step before the current one (and gives an empty setting of the
+// step it moves down its default); Copy puts a copy of the current step's settings there.
+void SequenceEditor::insertStepBeforeCurrent(bool copyCurrent) {
     Busy busy(*this);
     SequenceTable& table = c.table;
     if (!currentCellAccepted())
         return;
     const int r = table.currentRow();
     table.insertRow(r);
-    table.setCell(VoltsColumn, r, table.cell(VoltsColumn, r + 1));
-    table.setCell(AmpsColumn, r, table.cell(AmpsColumn, r + 1));
+    for (int col : {VoltsColumn, AmpsColumn})
+        table.setCell(col, r, copyCurrent ? table.cell(col, r + 1) : cellDefault(col));
+    if (!copyCurrent) {
+        for (int col : {VoltsColumn, AmpsColumn}) {
+            if (table.cell(col, r + 1).empty())
+                table.setCell(col, r + 1, cellDefault(col));
+        }
+    }
     c.editorView.setDeleteEnabled(true);
     cellEntryText = table.cell(table.currentCol(), r);
     unsavedChanges = 1;

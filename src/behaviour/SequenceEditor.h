@@ -90,6 +90,8 @@ private:
     void restoreTicks();
     void applyLimitsOfTickedItem();
     void resetTable();
+    // Insert (a default step) or Copy (of the current step) before the current step.
+    void insertStepBeforeCurrent(bool copyCurrent);
     // Before Add, Delete, Insert, Copy and Save: closes the cell editor and validates
     // the current cell; false when its value was rejected (the operation does nothing).
     bool currentCellAccepted();
