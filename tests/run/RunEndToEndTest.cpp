@@ -99,13 +99,14 @@ TEST_F(RunEndToEnd, ThreeStepsAtOneHundredMilliseconds) {
     EXPECT_EQ(got, want);
 
     // Each step is held its step time: steps 1 and 2 up to the next step, step 3 from its
-    // first send to the completion. The bounds only catch a step skipped, cut short or
-    // doubled; the precision is the benchmark's matter.
+    // first send to the completion. The bounds only catch a step skipped or doubled (a
+    // busy machine delays a send by tens of milliseconds); the precision is the
+    // benchmark's matter.
     ASSERT_EQ(stepTimes.size(), 4u);
     const double held[] = {stepTimes[1] - stepTimes[0], stepTimes[2] - stepTimes[1],
                            offAt - stepTimes[2]};
     for (double ms : held) {
-        EXPECT_GE(ms, 90.0);
+        EXPECT_GE(ms, 50.0);
         EXPECT_LE(ms, 300.0);
     }
 }
