@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -46,11 +47,24 @@ inline std::string csvFileSemicolon(int lines) {
     return file;
 }
 
-// Prints the median, minimum and maximum of the times of one operation.
+// The value at fraction `p` (0.5 the median, 0.99 the 99th percentile) of values sorted in
+// increasing order: the smallest that at least that fraction of them do not exceed.
+inline double sortedPercentile(const std::vector<double>& sorted, double p) {
+    if (sorted.empty())
+        return 0.0;
+    const auto rank = static_cast<size_t>(std::ceil(p * static_cast<double>(sorted.size())));
+    return sorted[std::min(rank == 0 ? 0 : rank - 1, sorted.size() - 1)];
+}
+
+// Prints the median, 99th percentile, minimum and maximum of the times of one operation.
 inline void report(const char* name, std::vector<double> ms) {
+    if (ms.empty()) {
+        std::printf("%-8s no runs\n", name);
+        return;
+    }
     std::sort(ms.begin(), ms.end());
-    std::printf("%-8s median %8.3f ms   (min %8.3f, max %8.3f, %zu runs)\n", name,
-                ms[ms.size() / 2], ms.front(), ms.back(), ms.size());
+    std::printf("%-8s median %8.3f ms, p99 %8.3f ms   (min %8.3f, max %8.3f, %zu runs)\n", name,
+                ms[ms.size() / 2], sortedPercentile(ms, 0.99), ms.front(), ms.back(), ms.size());
 }
 
 } // namespace kadenzo::bench
