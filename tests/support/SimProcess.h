@@ -24,6 +24,8 @@ public:
     SimProcess& operator=(const SimProcess&) = delete;
 
     bool ready() const { return ready_; }
+    // The simulator's process id; -1 when it did not start.
+    pid_t pid() const { return pid_; }
     const std::string& appData() const { return appData_; }
     // "<APPDATA>/Kadenzo/ports/COM<n>"
     std::string link(int port = 1) const;
