@@ -14,8 +14,11 @@
 #include "ui/TForm1.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -23,7 +26,7 @@
 
 namespace kadenzo {
 
-Kadenzo::Kadenzo(TCWSerial& serial, Prompts& prompts)
+Kadenzo::Kadenzo(TCWSerial& serial, Prompts& prompts, Threads threads)
     : mainView_(w_), gridView_(w_, prompts), commsView_(w_),
       presetVoltsView_(
           w_, [](const Windows& w) -> PresetForm* { return w.Form6; },
@@ -31,23 +34,31 @@ Kadenzo::Kadenzo(TCWSerial& serial, Prompts& prompts)
       presetAmpsView_(
           w_, [](const Windows& w) -> PresetForm* { return w.Form7; },
           [](const Windows& w) -> QWidget* { return w.Form1->Button9; }, false),
-      c(serial, prompts, {mainView_, gridView_, commsView_, presetVoltsView_, presetAmpsView_}),
-      shell_(std::make_unique<Shell>(c)), link_(std::make_unique<Link>(c)),
-      runner_(std::make_unique<Runner>(c)), panel_(std::make_unique<FrontPanel>(c)),
-      editor_(std::make_unique<SequenceEditor>(c)), comms_(std::make_unique<CommsWindow>(c)) {
+      windowsMailbox_(threads == Threads::SupplyThread ? std::make_unique<Mailbox>() : nullptr),
+      supply_(windowsMailbox_ ? std::make_unique<SupplyThread>(*windowsMailbox_) : nullptr),
+      bridge_(supply_ ? std::make_unique<WindowsBridge>(
+                            *supply_, RealWindows{mainView_, gridView_, commsView_,
+                                                  presetVoltsView_, presetAmpsView_, prompts})
+                      : nullptr),
+      c(serial, behaviourPrompts(prompts), behaviourViews()), shell_(std::make_unique<Shell>(c)),
+      link_(std::make_unique<Link>(c)), runner_(std::make_unique<Runner>(c)),
+      panel_(std::make_unique<FrontPanel>(c)), editor_(std::make_unique<SequenceEditor>(c)),
+      comms_(std::make_unique<CommsWindow>(c)) {
     c.shell = shell_.get();
     c.link = link_.get();
     c.runner = runner_.get();
     c.panel = panel_.get();
     c.editor = editor_.get();
     c.comms = comms_.get();
+    if (supply_)
+        startSupplyThread(serial);
 
     // The main window first: its start-up loads the state the others read.
     form1_ = std::make_unique<TForm1>();
     w_.Form1 = form1_.get();
     form1_->setUpReadouts();
     link_->wire();
-    bindMainWindow(w_, prompts, *shell_, *runner_);
+    bindMainWindow(w_, c, *shell_, *runner_);
     runner_->wire();
     shell_->FormCreate();
     wireRunLog(prompts);
@@ -60,8 +71,10 @@ Kadenzo::Kadenzo(TCWSerial& serial, Prompts& prompts)
 
     form3_ = std::make_unique<TForm3>();
     w_.Form3 = form3_.get();
-    bindCommsWindow(w_, prompts, *comms_);
-    comms_->FormCreate();
+    bindCommsWindow(w_, c, *comms_);
+    // With a supply thread, the port list is built there once every window is made.
+    if (!supply_)
+        comms_->FormCreate();
 
     form5_ = std::make_unique<TForm5>();
     w_.Form5 = form5_.get();
@@ -69,18 +82,18 @@ Kadenzo::Kadenzo(TCWSerial& serial, Prompts& prompts)
     w_.Form6 = form6_.get();
     form7_ = std::make_unique<TForm7>();
     w_.Form7 = form7_.get();
-    bindFrontPanel(w_, prompts, *panel_);
+    bindFrontPanel(w_, c, *panel_);
 
     // The run's progress in the title, the settings last sent under the readouts.
     progress_ = std::make_unique<RunProgress>(
-        c.events,
+        *c.windowEvents,
         [this](const std::string& t) { form1_->setWindowTitle(QString::fromStdString(t)); },
         [this](const std::string& t) {
             form1_->SetLabel->setText(QString::fromLatin1(t.data(), qsizetype(t.size())));
         });
 
     // The chart takes every reading from start-up on, shown or not.
-    chart_ = std::make_unique<ChartWindow>(c.events, c.table);
+    chart_ = std::make_unique<ChartWindow>(*c.windowEvents, c.table);
     onSignal(prompts, form1_->Chart1, &QAction::triggered, [this] {
         chart_->show();
         chart_->raise();
@@ -91,27 +104,102 @@ Kadenzo::Kadenzo(TCWSerial& serial, Prompts& prompts)
     for (QWidget* w : std::initializer_list<QWidget*>{form2_.get(), form3_.get(), form5_.get(),
                                                       form6_.get(), form7_.get(), chart_.get()})
         w->setAttribute(Qt::WA_QuitOnClose, false);
+    if (supply_) {
+        followWindows();
+        bridge_->refresh();
+        c.onSupply([this] { comms_->FormCreate(); });
+    }
+}
+
+Views Kadenzo::behaviourViews() {
+    if (bridge_)
+        return {bridge_->main(), bridge_->editor(), bridge_->comms(), bridge_->presetVolts(),
+                bridge_->presetAmps()};
+    return {mainView_, gridView_, commsView_, presetVoltsView_, presetAmpsView_};
+}
+
+Prompts& Kadenzo::behaviourPrompts(Prompts& prompts) {
+    return bridge_ ? bridge_->prompts() : prompts;
+}
+
+void Kadenzo::startSupplyThread(TCWSerial& serial) {
+    c.bridge = bridge_.get();
+    c.windowEvents = &windowEvents_;
+    bridge_->forwardEvents(c.events, windowEvents_);
+    // A run plays the supply thread's copy of the steps, taken at its start; the editor's
+    // grid follows the step being played.
+    c.runTable = &runTable_;
+    runTable_.onCurrentCellChanged = [this](CellPos, CellPos to) {
+        c.onWindows([this, row = to.row] { c.table.setCurrentRow(row); });
+    };
+    QThread* thread = supply_->qthread();
+    for (WindowTimer* t : {&c.Timer1, &c.Timer2, &c.Timer3})
+        t->moveToThread(thread);
+    serial.moveToThread(thread);
+}
+
+void Kadenzo::followWindows() {
+    // Whatever the behaviour reads from the windows follows the user's changes.
+    TForm1* f = form1_.get();
+    auto follow = [this](auto* sender, auto signal) {
+        QObject::connect(sender, signal, sender, [this] { bridge_->refresh(); });
+    };
+    for (QCheckBox* box : {f->CheckBox3, f->CheckBox4, f->CheckBox5})
+        follow(box, &QCheckBox::toggled);
+    for (QRadioButton* radio : {f->RadioButton1, f->RadioButton2})
+        follow(radio, &QRadioButton::toggled);
+    for (QLineEdit* edit : {f->Edit1, f->Edit2, f->Edit7, f->Edit8, form6_->Edit1, form7_->Edit1})
+        follow(edit, &QLineEdit::textChanged);
+    for (QAction* item :
+         {f->KM417R1, f->Vd826R1, f->Zn826R1, form2_->KM417R1, form2_->Vd826R1, form2_->ZN826R1})
+        follow(item, &QAction::toggled);
+    follow(form3_->comport_combo, &QComboBox::currentTextChanged);
+    follow(form3_->CheckBox1, &QCheckBox::toggled);
+}
+
+void Kadenzo::syncSupply() {
+    if (supply_)
+        supply_->sync();
 }
 
 void Kadenzo::wireRunLog(Prompts& prompts) {
     // Start-up has found config.INI: our own settings file lies beside it.
     runLog_ = std::make_unique<RunLog>(
         c.events, [this] { return runLogFacts(c, std::string("Kadenzo ") + KADENZO_VERSION); });
-    runLog_->setFolder(logFolder(c.st.configPath));
+    logFolder_ = logFolder(c.st.configPath);
+    runLog_->setFolder(logFolder_);
     // Said once in the status; the run goes on.
     runLog_->onFailure([this](const std::string& message) { c.main.setStatus(message); });
     onSignal(prompts, form1_->LogFolder1, &QAction::triggered, [this, &prompts] {
         const QString chosen = QFileDialog::getExistingDirectory(
-            form1_.get(), QStringLiteral("Log folder"), QString::fromStdString(runLog_->folder()));
+            form1_.get(), QStringLiteral("Log folder"), QString::fromStdString(logFolder_));
         if (chosen.isEmpty())
             return;
         if (!setLogFolder(c.st.configPath, chosen.toStdString()))
             prompts.error("Cannot write file " + settingsPath(c.st.configPath));
-        runLog_->setFolder(chosen.toStdString());
+        // The log writes on the supply's side, where the readings are taken.
+        logFolder_ = chosen.toStdString();
+        c.onSupply([this, folder = logFolder_] { runLog_->setFolder(folder); });
     });
 }
 
 Kadenzo::~Kadenzo() {
+    if (supply_) {
+        // The supply's side ends first, its timers stopped and its objects handed back to
+        // this thread, which deletes them.
+        QThread* here = QThread::currentThread();
+        supply_->call([this, here] {
+            for (WindowTimer* t : {&c.Timer1, &c.Timer2, &c.Timer3}) {
+                t->setEnabled(false);
+                t->moveToThread(here);
+            }
+            c.CWSerial1.OnError = nullptr;
+            c.CWSerial1.moveToThread(here);
+        });
+        supply_.reset();
+        // What the supply's side posted last is shown no more.
+        windowsMailbox_.reset();
+    }
     // The serial control outlives us: its error event must not reach a dead window.
     c.CWSerial1.OnError = nullptr;
     // The windows go before the behaviour and the views that reach them.

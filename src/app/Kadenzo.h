@@ -4,6 +4,8 @@
 #include "behaviour/Context.h"
 #include "behaviour/RunLog.h"
 #include "behaviour/RunProgress.h"
+#include "behaviour/SupplyThread.h"
+#include "behaviour/WindowsBridge.h"
 #include "ui/ChartWindow.h"
 #include "ui/QtViews.h"
 #include "ui/SequenceGrid.h"
@@ -15,7 +17,11 @@ namespace kadenzo {
 
 class Kadenzo {
 public:
-    Kadenzo(TCWSerial& serial, Prompts& prompts);
+    // Where the supply's exchanges run: on the windows' thread with everything else (the
+    // tests' default), or on a thread of their own (the program).
+    enum class Threads { One, SupplyThread };
+
+    Kadenzo(TCWSerial& serial, Prompts& prompts, Threads threads = Threads::One);
     ~Kadenzo();
     Kadenzo(const Kadenzo&) = delete;
     Kadenzo& operator=(const Kadenzo&) = delete;
@@ -28,10 +34,22 @@ public:
     ChartWindow& chart() { return *chart_; }
     // Shows the main window.
     void show();
+    // The supply's thread, when there is one.
+    SupplyThread* supplyThread() { return supply_.get(); }
+    // Waits until the supply's thread has run every job posted so far (at once with one
+    // thread).
+    void syncSupply();
 
 private:
     // The run log, its folder from the settings and the "Log folder..." choice.
     void wireRunLog(Prompts& prompts);
+    // With a supply thread: the timers, the serial control and the run's table go to it,
+    // the events come back, and what the windows show follows the user's changes.
+    void startSupplyThread(TCWSerial& serial);
+    // The views and prompts the behaviour is given.
+    Views behaviourViews();
+    void followWindows();
+    Prompts& behaviourPrompts(Prompts& prompts);
 
     // The windows, as the views reach them; filled in as each is made.
     Windows w_;
@@ -40,6 +58,13 @@ private:
     QtCommsView commsView_;
     QtPresetView presetVoltsView_;
     QtPresetView presetAmpsView_;
+    // With a supply thread: the windows' mailbox, the thread and the bridge to the windows.
+    std::unique_ptr<Mailbox> windowsMailbox_;
+    std::unique_ptr<SupplyThread> supply_;
+    std::unique_ptr<WindowsBridge> bridge_;
+    Events windowEvents_;
+    std::string logFolder_; // the run log's folder, as last chosen
+    SequenceTable runTable_;
     Context c;
     std::unique_ptr<Shell> shell_;
     std::unique_ptr<Link> link_;

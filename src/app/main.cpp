@@ -68,8 +68,10 @@ int main(int argc, char** argv) {
     kadenzo::QtSerialControl serial;
     std::unique_ptr<kadenzo::Kadenzo> program;
     // A failure while the windows are made is reported; the program then ends.
-    kadenzo::guarded(prompts,
-                     [&] { program = std::make_unique<kadenzo::Kadenzo>(serial, prompts); });
+    kadenzo::guarded(prompts, [&] {
+        program = std::make_unique<kadenzo::Kadenzo>(serial, prompts,
+                                                     kadenzo::Kadenzo::Threads::SupplyThread);
+    });
     if (!program)
         return 0;
     program->show();

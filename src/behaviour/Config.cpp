@@ -33,7 +33,14 @@ std::optional<std::string> readFile(const std::string& path) {
 // field that is not a number or not preceded by a comma. Fields not read keep their values.
 // Parsed by hand so that an out-of-range number saturates instead of being undefined.
 void parse(const std::string& text, MainState& st) {
-    int32_t* fields[] = {&st.selectedModel, &st.comPort, &st.lineEndMode};
+    int32_t model = st.selectedModel;
+    int32_t* fields[] = {&model, &st.comPort, &st.lineEndMode};
+    // The model is set once, whatever is read after it.
+    struct SetModel {
+        MainState& st;
+        int32_t& model;
+        ~SetModel() { st.selectedModel = model; }
+    } setModel{st, model};
     size_t i = 0;
     auto skipBlanks = [&] {
         while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i])))

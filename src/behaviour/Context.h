@@ -9,6 +9,8 @@
 #include "behaviour/WindowTimer.h"
 #include "sequence/SequenceTable.h"
 
+#include <functional>
+
 namespace kadenzo {
 
 class TCWSerial;
@@ -18,6 +20,7 @@ class Runner;
 class FrontPanel;
 class SequenceEditor;
 class CommsWindow;
+class WindowsBridge;
 
 // The views the behaviour reaches the windows through.
 struct Views {
@@ -49,15 +52,34 @@ struct Context {
     WindowTimer Timer2{20, Qt::PreciseTimer}; // automatic step timer
     WindowTimer Timer3{1000};                 // idle status poll
 
-    // The sequence: the one table the editor edits and the runner plays.
+    // The sequence the editor edits.
     SequenceTable table;
+    // The steps a run plays: the editor's table itself, or, with a supply thread, that
+    // thread's copy of it, taken when a run is started.
+    SequenceTable* runTable = &table;
 
     // The sequence file dialogs, as last used.
     FileDialogSpec OpenDialog1{"Kadenzo Files|*.seq", "*.seq", {}, {}, false};
     FileDialogSpec SaveDialog1{"Kadenzo Files|*.seq", "*.seq", {}, {}, true};
     FileDialogSpec importdialog{"Comma Separated Values|*.csv", "*.csv", {}, {}, false};
 
+    // What the behaviour tells, on the thread it runs on; `windowEvents` tells it again on
+    // the windows' thread (the same object when there is one thread).
     Events events;
+    Events* windowEvents = &events;
+
+    // Where the work runs. With no bridge (tests, kadenzo-run) everything runs at once on
+    // the one thread. With one, the supply's work (every exchange, the timers) runs on the
+    // supply's thread and the windows' work on theirs.
+    WindowsBridge* bridge = nullptr;
+    // Runs `job` inside guarded() on the supply's thread: at once when already there (or
+    // when there is one thread), else after the jobs posted before it.
+    void onSupply(std::function<void()> job);
+    // On the windows' thread, before a run is started: the supply's side takes a copy of
+    // the editor's steps (the editor is locked while the run plays).
+    void shareSteps();
+    // Runs `job` on the windows' thread, at once when already there.
+    void onWindows(std::function<void()> job);
 
     Shell* shell = nullptr;
     Link* link = nullptr;

@@ -13,10 +13,10 @@ namespace kadenzo {
 struct SettingSide {
     PresetView& (*preset)(Context&);
     const char* unit;
-    size_t longestEntry;     // characters an entry may hold
-    const char* zeroEntry;   // what a zero entry is replaced by (and sent as)
-    float MainState::*limit; // highest value the model accepts
-    const char* command;     // "v " or "i "
+    size_t longestEntry;                  // characters an entry may hold
+    const char* zeroEntry;                // what a zero entry is replaced by (and sent as)
+    std::atomic<float> MainState::*limit; // highest value the model accepts
+    const char* command;                  // "v " or "i "
     SettingText MainState::*text;
     float MainState::*value; // working copy for fine adjustment
     float lowest;            // fine adjustment never goes below this

@@ -402,6 +402,9 @@ void Link::Timer3Timer() {
 
 void Link::Timer1Timer() {
     c.Timer1.setEnabled(false);
+    // Stop was pressed: its handler comes next and ends the run.
+    if (c.runner && c.runner->stopAsked())
+        return;
     PollStatus();
     if (!c.st.commsFault)
         c.Timer1.setEnabled(true);

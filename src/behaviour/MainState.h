@@ -1,6 +1,9 @@
 #pragma once
 // The main window's shared state: the members that start-up, the link, the runner,
-// the front panel and the secondary windows all read and write. Plain data, UI thread only.
+// the front panel and the secondary windows all read and write. With a supply thread, the
+// members are that thread's, except the model and its limits: the editor sets those on
+// the windows' thread, so they are atomic.
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -26,10 +29,10 @@ private:
 };
 
 struct MainState {
-    int32_t selectedModel = 0;  // 1 "KM 417R", 2 "VD 826R", 3 "ZN 826R"
-    int32_t comPort = 0;        // COM port to open; 0: none
-    int32_t lineEndMode = 0;    // 0 CR, 1 LF, other: no line end
-    int32_t connectedModel = 0; // model found by the last identification: 0 none, 1, 2
+    std::atomic<int32_t> selectedModel = 0; // 1 "KM 417R", 2 "VD 826R", 3 "ZN 826R"
+    int32_t comPort = 0;                    // COM port to open; 0: none
+    int32_t lineEndMode = 0;                // 0 CR, 1 LF, other: no line end
+    int32_t connectedModel = 0;             // model found by the last identification: 0 none, 1, 2
     int32_t commsFault = 0;     // the last exchange timed out, or the supply is of another model
     int32_t commsSuspended = 0; // the user suspended communication
     int32_t outputOn = 0;       // the supply's output is on (last reported or switched)
@@ -37,8 +40,8 @@ struct MainState {
     int32_t stepIndex = 0;      // table row of the step applied; -1 when no run is active
     int32_t lastStep = 0;       // table row of the running sequence's last step
     int32_t loopsLeft = 0;      // passes still to run after the current one
-    float maxVolts = 0.0f;      // limits of the selected model
-    float maxAmps = 0.0f;
+    std::atomic<float> maxVolts = 0.0f; // limits of the selected model
+    std::atomic<float> maxAmps = 0.0f;
     int32_t lastLinkError = 0; // code of the serial control's last error event
     SettingText voltsText;     // voltage setting last sent or taken from a step
     SettingText ampsText;      // current-limit setting last sent or taken from a step

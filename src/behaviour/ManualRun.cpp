@@ -8,8 +8,9 @@ namespace kadenzo {
 void Runner::StartManualRun() {
     MainState& st = c.st;
     c.Timer3.setEnabled(false);
+    stopAsked_ = false;
     c.link->IdentifyInstrument();
-    if (st.commsFault)
+    if (st.commsFault || stopAsked_)
         return;
     applyControlSet(c, ControlSet::ManualStart);
     c.main.setStatus(kRunningStatus);
@@ -42,8 +43,8 @@ void Runner::Button7Click() {
 void Runner::Button3Click() {
     MainView& v = c.main;
     MainState& st = c.st;
-    if (st.stepIndex < 1)
-        return; // no manual run
+    if (st.stepIndex < 1 || stopAsked_)
+        return; // no manual run, or Stop comes next
     for (;;) {
         v.setStepUpEnabled(false);
         c.Timer1.setEnabled(false);
@@ -85,8 +86,8 @@ void Runner::completeManualRun() {
 void Runner::Button4Click() {
     MainView& v = c.main;
     MainState& st = c.st;
-    if (st.stepIndex < 1)
-        return; // no manual run
+    if (st.stepIndex < 1 || stopAsked_)
+        return; // no manual run, or Stop comes next
     v.setStepDownEnabled(false);
     c.Timer1.setEnabled(false);
     if (st.stepIndex > 1) {

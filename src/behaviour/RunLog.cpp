@@ -128,7 +128,7 @@ RunLogFacts runLogFacts(const Context& c, const std::string& program) {
         f.model = m->caption;
     if (c.editor)
         f.sequenceFile = c.editor->sequenceFile;
-    f.sequenceSha256 = sequenceSha256(c.table, c.st.selectedModel);
+    f.sequenceSha256 = sequenceSha256(*c.runTable, c.st.selectedModel);
     f.autoOn = c.main.autoOnTicked();
     f.autoOff = c.main.autoOffTicked();
     return f;

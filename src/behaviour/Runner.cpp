@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace kadenzo {
@@ -18,8 +19,11 @@ namespace {
 
 constexpr int32_t kShortestStepMs = 100;
 
-// A tick up to this much past its due time still counts as on time (see Timer2Timer).
-constexpr auto kLateTick = std::chrono::milliseconds(5);
+// A tick up to this much past its due time still counts as on time (see tick()).
+constexpr auto kLateTick = std::chrono::milliseconds(1);
+// The step timer counts whole milliseconds: it is armed to fire this much before the due
+// time, and the tick waits out the rest itself.
+constexpr auto kTimerLead = std::chrono::milliseconds(2);
 
 bool digitOrBackspace(char16_t key) {
     return (key >= u'0' && key <= u'9') || key == 8;
@@ -41,7 +45,8 @@ void Runner::tellStart(RunMode mode, int32_t stepMs) {
         }
     }
     passes_ = passes;
-    c.events.runStarted.publish({mode, passes, c.table.stepCount(), stepMs, c.main.loopTicked()});
+    c.events.runStarted.publish(
+        {mode, passes, c.runTable->stepCount(), stepMs, c.main.loopTicked()});
 }
 
 RunEnded Runner::endEvent(RunEnd how, int32_t step) const {
@@ -75,7 +80,7 @@ void Runner::showPassNumber() {
 }
 
 void Runner::showComment() {
-    SequenceTable& table = c.table;
+    SequenceTable& table = *c.runTable;
     c.main.showComment(table.cell(CommentColumn, table.currentRow()));
 }
 
@@ -90,6 +95,9 @@ void Runner::clearDisplays() {
 void Runner::Button8Click() {
     MainView& v = c.main;
     MainState& st = c.st;
+    // A second press that came before the first start disabled the button.
+    if (st.stepIndex != -1)
+        return;
     if (st.commsSuspended) {
         v.setStatus(kSuspendedStatus);
         c.Timer3.setEnabled(true);
@@ -127,7 +135,7 @@ void Runner::Button8Click() {
 bool Runner::tableCanRun() {
     // Every step is checked before anything is sent: a run never meets a value the
     // supply must not get, and no cell check of the editor can reject one during it.
-    const std::vector<int> bad = unsendableSteps(c.table, c.st.maxVolts, c.st.maxAmps);
+    const std::vector<int> bad = unsendableSteps(*c.runTable, c.st.maxVolts, c.st.maxAmps);
     if (bad.empty())
         return true;
     c.prompts.error(startRefusedText(bad, c.st.maxVolts, c.st.maxAmps));
@@ -163,8 +171,9 @@ void Runner::StartAutoRun() {
 
     c.Timer3.setEnabled(false);
     v.setOutputSwitchEnabled(true);
+    stopAsked_ = false;
     c.link->IdentifyInstrument();
-    if (st.commsFault)
+    if (st.commsFault || stopAsked_)
         return;
     v.setStatus(kRunningStatus);
     showPassNumber();
@@ -187,7 +196,7 @@ void Runner::StartAutoRun() {
 void Runner::SendFirstStep() {
     MainView& v = c.main;
     MainState& st = c.st;
-    SequenceTable& table = c.table;
+    SequenceTable& table = *c.runTable;
     st.stepIndex = 1;
     st.lastStep = table.RowCount() - 1;
     v.showStep(intToText(st.stepIndex));
@@ -206,7 +215,7 @@ void Runner::SendFirstStep() {
 void Runner::SendStep(int32_t k) {
     MainView& v = c.main;
     MainState& st = c.st;
-    SequenceTable& table = c.table;
+    SequenceTable& table = *c.runTable;
     v.setProgress(k);
     v.showStep(intToText(k));
     table.setCurrentRow(k);
@@ -223,7 +232,7 @@ void Runner::SendStep(int32_t k) {
 
 void Runner::armStepTimer(Clock::time_point due) {
     using namespace std::chrono;
-    const auto wait = round<milliseconds>(due - Clock::now()).count();
+    const auto wait = floor<milliseconds>(due - Clock::now() - kTimerLead).count();
     const auto ms = std::clamp<long long>(wait, 0, std::numeric_limits<int>::max());
     WindowTimer& t = c.Timer2;
     t.setEnabled(false);
@@ -255,23 +264,29 @@ void Runner::Timer2Timer() {
 
 void Runner::tick() {
     MainState& st = c.st;
-    if (st.stepIndex < 1) {
-        // No run to advance (a tick left over from one that has ended).
+    if (st.stepIndex < 1 || stopAsked_) {
+        // No run to advance (a tick left over from one that has ended), or Stop was
+        // pressed and its handler comes next.
         c.Timer2.setEnabled(false);
         return;
     }
-    SequenceTable& table = c.table;
+    SequenceTable& table = *c.runTable;
 
+    // The timer fires a little before the step is due (it counts whole milliseconds);
+    // the rest is waited out here, so that no step is cut short.
+    Clock::time_point now = Clock::now();
+    if (now < due_ && due_ - now <= kTimerLead + std::chrono::milliseconds(1)) {
+        std::this_thread::sleep_until(due_);
+        now = Clock::now();
+    }
     showPassNumber();
-    // Restart the step timer for the next tick. A tick on time or a little late (up to
-    // kLateTick; the timer counts in whole milliseconds and may fire a fraction of one
-    // early) keeps the schedule: the next one is due one step time after this one was
-    // due, so lateness does not add up over a run. A tick later than that, or one run by
-    // hand long before it was due, starts the schedule anew from now, so no step is cut
-    // short to catch up.
-    const Clock::time_point now = Clock::now();
+    // Restart the step timer for the next tick. A tick on time (up to kLateTick past its
+    // due time) keeps the schedule: the next one is due one step time after this one was
+    // due, so nothing adds up over a run. A later tick, or one run by hand before it was
+    // due, starts the schedule anew from now: lateness is not made up by cutting the next
+    // step short.
     const auto late = now - due_;
-    const bool onTime = late >= -std::chrono::milliseconds(1) && late <= kLateTick;
+    const bool onTime = late >= std::chrono::milliseconds(0) && late <= kLateTick;
     due_ = (onTime ? due_ : now) + std::chrono::milliseconds(stepMs_);
     for (;;) {
         armStepTimer(due_);
@@ -287,7 +302,7 @@ void Runner::tick() {
             if (st.commsFault)
                 return;
         }
-        if (st.stepIndex == st.lastStep) {
+        if (st.stepIndex == st.lastStep && !stopAsked_) {
             // The last step of the pass goes out once more.
             SendStep(st.stepIndex);
             showComment();
@@ -342,6 +357,7 @@ void Runner::ResetRunControls() {
 void Runner::Button5Click() {
     MainView& v = c.main;
     MainState& st = c.st;
+    stopAsked_ = false;
     const int32_t step = st.stepIndex;
     c.Timer1.setEnabled(false);
     c.Timer2.setEnabled(false);

@@ -4,6 +4,7 @@
 #include "behaviour/Context.h"
 #include "behaviour/Events.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -34,6 +35,11 @@ public:
     void Timer2Timer();
     // Stop: ends any run and sends nothing.
     void Button5Click();
+    // From any thread, the moment Stop is pressed: the run sends no further step, even
+    // before Stop's own handler has run on the supply's side (an exchange may be under
+    // way when the user presses it).
+    void askStop() { stopAsked_ = true; }
+    bool stopAsked() const { return stopAsked_; }
     // Last part of the completion of an automatic run.
     void ResetRunControls();
     // Mode choice: Manual, Auto.
@@ -85,10 +91,11 @@ private:
     int32_t stepMs_ = 100;
     int32_t pass_ = 0;
     int32_t passes_ = 1;
-    Clock::time_point firstStepAt_; // when SendFirstStep sent step 1
-    Clock::time_point due_;         // when the next automatic tick falls due
-    bool inTick_ = false;           // an automatic tick is in progress
-    bool tickPending_ = false;      // a tick fell due during it
+    Clock::time_point firstStepAt_;       // when SendFirstStep sent step 1
+    Clock::time_point due_;               // when the next automatic tick falls due
+    bool inTick_ = false;                 // an automatic tick is in progress
+    bool tickPending_ = false;            // a tick fell due during it
+    std::atomic<bool> stopAsked_ = false; // Stop was pressed; cleared by Stop and by a start
 };
 
 } // namespace kadenzo

@@ -239,8 +239,10 @@ void SequenceEditor::selectModel(int model) {
         c.st.maxAmps = m->maxAmps;
         tickModel(model);
         // A supply found to be of another model is asked again at once.
-        if (c.link && c.link->wrongModel())
-            c.link->Timer3Timer();
+        c.onSupply([this] {
+            if (c.link && c.link->wrongModel())
+                c.link->Timer3Timer();
+        });
         break;
     }
     case ModelSwitch::Outcome::OverLimit:

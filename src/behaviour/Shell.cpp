@@ -59,6 +59,12 @@ void Shell::FormCreate() {
     c.OpenDialog1.initialDir = cwd;
     c.SaveDialog1.initialDir = cwd;
 
+    // The port and the idle poll belong to the supply's side.
+    c.onSupply([this] { openConfiguredPort(); });
+}
+
+void Shell::openConfiguredPort() {
+    MainState& st = c.st;
     // Probe the configured port: one that is invalid or in use is forgotten.
     TCWSerial& port = c.CWSerial1;
     if (st.comPort != 0) {

@@ -26,6 +26,10 @@ public:
     std::function<void(MainState&)> overrideConfig;
 
 private:
+    // Opens the configured port (one that is invalid or in use is forgotten) and starts
+    // the idle poll: on the supply's side.
+    void openConfiguredPort();
+
     Context& c;
 };
 

@@ -3,6 +3,8 @@
 namespace kadenzo {
 
 WindowTimer::WindowTimer(int intervalMs, Qt::TimerType type, QObject* parent) : QObject(parent) {
+    // A child, so that the timer goes with this object to another thread.
+    timer_.setParent(this);
     timer_.setInterval(intervalMs);
     timer_.setTimerType(type);
     connect(&timer_, &QTimer::timeout, this, &WindowTimer::timeout);

@@ -71,6 +71,10 @@ QtSerialControl::~QtSerialControl() {
     closePort();
 }
 
+void QtSerialControl::moveToThread(QThread* thread) {
+    port_->moveToThread(thread);
+}
+
 bool QtSerialControl::isOpen() const {
     return port_->isOpen();
 }

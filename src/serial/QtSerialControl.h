@@ -1,7 +1,7 @@
 #pragma once
 // The serial-port control on a real port (QSerialPort): 9600 baud, 8 data bits,
 // no parity, 1 stop bit, no flow control; replies end with a line feed.
-// Every call is synchronous on the UI thread and processes no events.
+// Every call is synchronous on the thread that owns the control and processes no events.
 #include "serial/TCWSerial.h"
 
 #include <memory>
@@ -12,9 +12,9 @@ namespace kadenzo {
 
 class QtSerialControl : public TCWSerial {
 public:
-    // One PortRead waits at most this long in total for its reply. A read blocks
-    // the UI thread, so a silent supply must not freeze the window for long;
-    // the supply answers a query within a few milliseconds.
+    // One PortRead waits at most this long in total for its reply. A read blocks the
+    // thread that talks to the supply, and a run's step with it; the supply answers a
+    // query within a few milliseconds.
     static constexpr int ReadTimeoutMs = 250;
     // One PortWrite waits at most this long for its bytes to leave.
     static constexpr int WriteTimeoutMs = 500;
@@ -31,6 +31,7 @@ public:
     std::string PortRead(int32_t count) override;
     bool PortExists(int n) const override;
     std::string PortDevice(int n) const override;
+    void moveToThread(QThread* thread) override;
 
     // Whether a port is open now.
     bool isOpen() const;

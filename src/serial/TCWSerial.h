@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+class QThread;
+
 namespace kadenzo {
 
 // Error codes reported through TCWSerial::OnError.
@@ -59,6 +61,10 @@ public:
     virtual bool PortExists(int n) const = 0;
     // The device behind port n, for display (for example "/dev/ttyUSB0").
     virtual std::string PortDevice(int n) const = 0;
+
+    // Hands the control to `thread`, which makes every call from then on. Called on the
+    // thread that uses it until then. A control with no thread of its own ignores it.
+    virtual void moveToThread(QThread* thread) { (void)thread; }
 
     // Events. OnError runs nested inside the failing call.
     std::function<void(TCWSerial& sender, int32_t errorCode, const std::string& errMsg)> OnError;

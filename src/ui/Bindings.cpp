@@ -1,10 +1,12 @@
 #include "ui/Bindings.h"
 
 #include "behaviour/CommsWindow.h"
+#include "behaviour/Context.h"
 #include "behaviour/FrontPanel.h"
 #include "behaviour/Guard.h"
 #include "behaviour/Runner.h"
 #include "behaviour/Shell.h"
+#include "behaviour/WindowsBridge.h"
 #include "ui/Forms.h"
 #include "ui/TForm1.h"
 
@@ -29,12 +31,24 @@ void setUpPresetEntry(PresetForm* form, int longest) {
         QRegularExpression(QStringLiteral("[0-9]*\\.?[0-9]*")), entry));
 }
 
+// A click or change whose handler may talk to the supply: the handler runs on the
+// supply's side, after whatever the windows show now has reached it.
+template <class Sender, class Signal, class F>
+void toSupply(Context& c, Sender* sender, Signal signal, F f) {
+    QObject::connect(sender, signal, sender, [&c, f] {
+        if (c.bridge)
+            c.bridge->refresh();
+        c.onSupply(f);
+    });
+}
+
 } // namespace
 
-void bindMainWindow(const Windows& w, Prompts& p, Shell& shell, Runner& runner) {
+void bindMainWindow(const Windows& w, Context& c, Shell& shell, Runner& runner) {
     TForm1* f = w.Form1;
+    Prompts& p = c.prompts;
     Shell* s = &shell;
-    onSignal(p, f->Quit1, &QAction::triggered, [s] { s->Quit1Click(); });
+    toSupply(c, f->Quit1, &QAction::triggered, [s] { s->Quit1Click(); });
     onSignal(p, f->About2, &QAction::triggered, [s] { s->About2Click(); });
     onSignal(p, f->Editor1, &QAction::triggered, [s] { s->Editor1Click(); });
     onSignal(p, f->Configure1, &QAction::triggered, [s] { s->Configure1Click(); });
@@ -43,52 +57,59 @@ void bindMainWindow(const Windows& w, Prompts& p, Shell& shell, Runner& runner) 
         guarded(p, [&] { close = s->FormCloseQuery(); });
         return close;
     };
-    f->onClose = [s, &p] { guarded(p, [&] { s->FormClose(); }); };
+    f->onClose = [s, &c] { c.onSupply([s] { s->FormClose(); }); };
 
     Runner* r = &runner;
-    onSignal(p, f->Button8, &QPushButton::clicked, [r] { r->Button8Click(); });
-    onSignal(p, f->Button5, &QPushButton::clicked, [r] { r->Button5Click(); });
-    onSignal(p, f->Button6, &QPushButton::clicked, [r] { r->Button6Click(); });
-    onSignal(p, f->Button7, &QPushButton::clicked, [r] { r->Button7Click(); });
-    onSignal(p, f->Button3, &QPushButton::clicked, [r] { r->Button3Click(); });
-    onSignal(p, f->Button4, &QPushButton::clicked, [r] { r->Button4Click(); });
+    // A start takes the editor's steps with it.
+    for (QPushButton* start : {f->Button8, f->Button6, f->Button7})
+        QObject::connect(start, &QPushButton::clicked, start, [&c] { c.shareSteps(); });
+    toSupply(c, f->Button8, &QPushButton::clicked, [r] { r->Button8Click(); });
+    // Stop counts from the moment it is pressed, whatever the supply's side is doing.
+    QObject::connect(f->Button5, &QPushButton::clicked, f->Button5, [r] { r->askStop(); });
+    toSupply(c, f->Button5, &QPushButton::clicked, [r] { r->Button5Click(); });
+    toSupply(c, f->Button6, &QPushButton::clicked, [r] { r->Button6Click(); });
+    toSupply(c, f->Button7, &QPushButton::clicked, [r] { r->Button7Click(); });
+    toSupply(c, f->Button3, &QPushButton::clicked, [r] { r->Button3Click(); });
+    toSupply(c, f->Button4, &QPushButton::clicked, [r] { r->Button4Click(); });
     onSignal(p, f->RadioButton1, &QRadioButton::clicked, [r] { r->RadioButton1Click(); });
     onSignal(p, f->RadioButton2, &QRadioButton::clicked, [r] { r->RadioButton2Click(); });
     installKeyPress(f->Edit7, [r](char16_t& key) { r->Edit7KeyPress(key); });
     installKeyPress(f->Edit8, [r](char16_t& key) { r->Edit8KeyPress(key); });
 }
 
-void bindFrontPanel(const Windows& w, Prompts& p, FrontPanel& panel) {
+void bindFrontPanel(const Windows& w, Context& c, FrontPanel& panel) {
     TForm1* f = w.Form1;
+    Prompts& p = c.prompts;
     FrontPanel* fp = &panel;
-    onSignal(p, f->Button2, &QPushButton::clicked, [fp] { fp->Button2Click(); });
-    onSignal(p, f->Button1, &QPushButton::clicked, [fp] { fp->Button1Click(); });
-    onSignal(p, f->Button9, &QPushButton::clicked, [fp] { fp->Button9Click(); });
-    onSignal(p, f->Edit1, &QLineEdit::textChanged, [fp] { fp->Edit1Change(); });
-    onSignal(p, f->Edit2, &QLineEdit::textChanged, [fp] { fp->Edit2Change(); });
+    toSupply(c, f->Button2, &QPushButton::clicked, [fp] { fp->Button2Click(); });
+    toSupply(c, f->Button1, &QPushButton::clicked, [fp] { fp->Button1Click(); });
+    toSupply(c, f->Button9, &QPushButton::clicked, [fp] { fp->Button9Click(); });
+    toSupply(c, f->Edit1, &QLineEdit::textChanged, [fp] { fp->Edit1Change(); });
+    toSupply(c, f->Edit2, &QLineEdit::textChanged, [fp] { fp->Edit2Change(); });
 
     setUpPresetEntry(w.Form6, FrontPanel::kLongestVoltsEntry);
     setUpPresetEntry(w.Form7, FrontPanel::kLongestAmpsEntry);
-    onSignal(p, w.Form6->Button1, &QPushButton::clicked, [fp] { fp->Form6Button1Click(); });
-    onSignal(p, w.Form7->Button1, &QPushButton::clicked, [fp] { fp->Form7Button1Click(); });
+    toSupply(c, w.Form6->Button1, &QPushButton::clicked, [fp] { fp->Form6Button1Click(); });
+    toSupply(c, w.Form7->Button1, &QPushButton::clicked, [fp] { fp->Form7Button1Click(); });
     installKeyPress(w.Form6->Edit1, [fp](char16_t& key) { fp->Form6Edit1KeyPress(key); });
     installKeyPress(w.Form7->Edit1, [fp](char16_t& key) { fp->Form7Edit1KeyPress(key); });
 }
 
-void bindCommsWindow(const Windows& w, Prompts& p, CommsWindow& comms) {
+void bindCommsWindow(const Windows& w, Context& c, CommsWindow& comms) {
     TForm3* f = w.Form3;
+    Prompts& p = c.prompts;
     CommsWindow* cw = &comms;
     QComboBox* box = f->comport_combo;
     // The port box reacts to the user only (an entry picked, a character typed), not to
     // the list being built. Typed text is taken as typed: no completion from the list.
     box->setCompleter(nullptr);
-    onSignal(p, box, &QComboBox::activated, [cw] { cw->comport_comboChange(); });
-    onSignal(p, box->lineEdit(), &QLineEdit::textEdited, [cw] { cw->comport_comboChange(); });
-    onSignal(p, f->Button1, &QPushButton::clicked, [cw] { cw->Button1Click(); });
+    toSupply(c, box, &QComboBox::activated, [cw] { cw->comport_comboChange(); });
+    toSupply(c, box->lineEdit(), &QLineEdit::textEdited, [cw] { cw->comport_comboChange(); });
+    toSupply(c, f->Button1, &QPushButton::clicked, [cw] { cw->Button1Click(); });
     // Also when the box is ticked by the program, as at creation.
-    onSignal(p, f->CheckBox1, &QCheckBox::toggled, [cw] { cw->CheckBox1Click(); });
-    onSignal(p, f->Button2, &QPushButton::clicked, [cw] { cw->Button2Click(); });
-    onSignal(p, f->Button3, &QPushButton::clicked, [cw] { cw->Button3Click(); });
+    toSupply(c, f->CheckBox1, &QCheckBox::toggled, [cw] { cw->CheckBox1Click(); });
+    toSupply(c, f->Button2, &QPushButton::clicked, [cw] { cw->Button2Click(); });
+    toSupply(c, f->Button3, &QPushButton::clicked, [cw] { cw->Button3Click(); });
     f->onClose = [cw, &p] { guarded(p, [cw] { cw->FormClose(); }); };
 }
 

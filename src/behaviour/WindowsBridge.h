@@ -1,0 +1,104 @@
+#pragma once
+// The windows as the supply's thread sees them. The behaviour runs on two threads: the
+// windows' own (the editor, the menus, the key filters) and the supply's (every exchange,
+// the timers). These views and prompts stand between the behaviour and the windows' real
+// ones: called on the windows' thread they call through; called on the supply's thread, a
+// change is posted to the windows' thread (in order) and a reading comes from a copy of
+// what the windows show, which the windows' thread keeps up to date. A question waits
+// for the user's answer; nothing else on the supply's thread waits for the windows.
+#include "behaviour/Events.h"
+#include "behaviour/Prompts.h"
+#include "behaviour/SupplyThread.h"
+#include "behaviour/Views.h"
+
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace kadenzo {
+
+// What the behaviour reads from the windows.
+struct WindowState {
+    std::string status;
+    bool loop = false, autoOn = false, autoOff = false, manual = false, autoMode = false;
+    std::string passes, stepTime, fineVolts, fineAmps;
+    ModelTicks mainTicks{}, editorTicks{};
+    std::string voltsEntry, ampsEntry;
+    std::string portText;
+    bool firmware = false;
+};
+
+// The real views and prompts of the windows.
+struct RealWindows {
+    MainView& main;
+    EditorView& editor;
+    CommsView& comms;
+    PresetView& presetVolts;
+    PresetView& presetAmps;
+    Prompts& prompts;
+};
+
+class WindowsBridge {
+public:
+    WindowsBridge(SupplyThread& thread, const RealWindows& real);
+    WindowsBridge(const WindowsBridge&) = delete;
+    WindowsBridge& operator=(const WindowsBridge&) = delete;
+
+    MainView& main() { return *main_; }
+    EditorView& editor() { return *editor_; }
+    CommsView& comms() { return *comms_; }
+    PresetView& presetVolts() { return *presetVolts_; }
+    PresetView& presetAmps() { return *presetAmps_; }
+    Prompts& prompts() { return *prompts_; }
+
+    // On the windows' thread: sends what the windows show now to the supply's thread.
+    void refresh();
+    // Every event published on the supply's thread is published again, in order, on
+    // `windowEvents` on the windows' thread.
+    void forwardEvents(Events& supplyEvents, Events& windowEvents);
+
+    bool onWindowsThread() const { return std::this_thread::get_id() == windowsId_; }
+    // Runs `job` at once on the windows' thread, or posts it there.
+    void toWindows(Mailbox::Job job);
+    // Runs `job` at once on the supply's thread, or posts it there.
+    void toSupply(Mailbox::Job job);
+    // From the supply's thread: runs `ask` on the windows' thread and waits for its result.
+    template <class R, class F> R ask(F ask) {
+        if (onWindowsThread())
+            return ask();
+        std::promise<R> answer;
+        std::future<R> result = answer.get_future();
+        thread_.windows().post([&] {
+            try {
+                if constexpr (std::is_void_v<R>) {
+                    ask();
+                    answer.set_value();
+                } else {
+                    answer.set_value(ask());
+                }
+            } catch (...) {
+                answer.set_exception(std::current_exception());
+            }
+        });
+        return result.get();
+    }
+
+    // The copy of the windows the supply's thread reads (only there).
+    WindowState mirror;
+    // The port box's list as the behaviour built it.
+    std::vector<std::string> ports;
+
+private:
+    SupplyThread& thread_;
+    RealWindows real_;
+    std::thread::id windowsId_;
+    std::unique_ptr<MainView> main_;
+    std::unique_ptr<EditorView> editor_;
+    std::unique_ptr<CommsView> comms_;
+    std::unique_ptr<PresetView> presetVolts_;
+    std::unique_ptr<PresetView> presetAmps_;
+    std::unique_ptr<Prompts> prompts_;
+};
+
+} // namespace kadenzo
