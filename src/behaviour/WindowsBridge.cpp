@@ -45,9 +45,7 @@ public:
         change(v, &WindowState::status, std::string(text),
                [](MainView& m, const std::string& t) { m.setStatus(t); });
     }
-    std::string status() const override {
-        return onWindows() ? v.status() : b.mirror.status;
-    }
+    std::string status() const override { return onWindows() ? v.status() : b.mirror.status; }
     void repaintStatus() override {
         show(v, [](MainView& m) { m.repaintStatus(); });
     }
@@ -81,21 +79,13 @@ public:
     void showNotice(std::string_view text) override {
         show(v, [t = std::string(text)](MainView& m) { m.showNotice(t); });
     }
-    bool loopTicked() const override {
-        return onWindows() ? v.loopTicked() : b.mirror.loop;
-    }
-    bool autoOnTicked() const override {
-        return onWindows() ? v.autoOnTicked() : b.mirror.autoOn;
-    }
+    bool loopTicked() const override { return onWindows() ? v.loopTicked() : b.mirror.loop; }
+    bool autoOnTicked() const override { return onWindows() ? v.autoOnTicked() : b.mirror.autoOn; }
     bool autoOffTicked() const override {
         return onWindows() ? v.autoOffTicked() : b.mirror.autoOff;
     }
-    bool manualChosen() const override {
-        return onWindows() ? v.manualChosen() : b.mirror.manual;
-    }
-    bool autoChosen() const override {
-        return onWindows() ? v.autoChosen() : b.mirror.autoMode;
-    }
+    bool manualChosen() const override { return onWindows() ? v.manualChosen() : b.mirror.manual; }
+    bool autoChosen() const override { return onWindows() ? v.autoChosen() : b.mirror.autoMode; }
     std::string passesText() const override {
         return onWindows() ? v.passesText() : b.mirror.passes;
     }
@@ -179,9 +169,7 @@ public:
     PresetProxy(WindowsBridge& b, PresetView& v, std::string WindowState::*entry)
         : Proxy(b), v(v), entry_(entry) {}
 
-    std::string entry() const override {
-        return onWindows() ? v.entry() : b.mirror.*entry_;
-    }
+    std::string entry() const override { return onWindows() ? v.entry() : b.mirror.*entry_; }
     void setEntry(std::string_view text) override {
         change(v, entry_, std::string(text),
                [](PresetView& p, const std::string& t) { p.setEntry(t); });
@@ -245,9 +233,7 @@ public:
     void showWindow() override {
         show(v, [](CommsView& c) { c.showWindow(); });
     }
-    std::string portText() const override {
-        return onWindows() ? v.portText() : b.mirror.portText;
-    }
+    std::string portText() const override { return onWindows() ? v.portText() : b.mirror.portText; }
     // The port list is built by the behaviour, so the supply's thread keeps its own copy
     // and answers from it as the port box would (an exact match).
     void clearPorts() override {
@@ -263,9 +249,8 @@ public:
                 b.mirror.portText = std::string(text);
             b.ports.emplace_back(text);
         }
-        show(v, [t = std::string(text), d = std::string(device)](CommsView& c) {
-            c.addPort(t, d);
-        });
+        show(v,
+             [t = std::string(text), d = std::string(device)](CommsView& c) { c.addPort(t, d); });
     }
     void selectPortIndex(int index) override {
         if (!onWindows())
@@ -369,7 +354,8 @@ WindowsBridge::WindowsBridge(SupplyThread& thread, const RealWindows& real)
       main_(std::make_unique<MainProxy>(*this, real.main)),
       editor_(std::make_unique<EditorProxy>(*this, real.editor)),
       comms_(std::make_unique<CommsProxy>(*this, real.comms)),
-      presetVolts_(std::make_unique<PresetProxy>(*this, real.presetVolts, &WindowState::voltsEntry)),
+      presetVolts_(
+          std::make_unique<PresetProxy>(*this, real.presetVolts, &WindowState::voltsEntry)),
       presetAmps_(std::make_unique<PresetProxy>(*this, real.presetAmps, &WindowState::ampsEntry)),
       prompts_(std::make_unique<PromptsProxy>(*this, real.prompts)) {}
 

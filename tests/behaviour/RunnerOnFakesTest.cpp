@@ -128,6 +128,31 @@ TEST_F(RunnerOnFakes, StopEndsTheRunWithoutSendingAndSaysWhere) {
     EXPECT_EQ(ends.size(), 1u);
 }
 
+// Stop counts from the moment it is pressed: a step tick or a manual run's poll that the
+// supply's side runs before Stop's own handler sends nothing.
+TEST_F(RunnerOnFakes, WhatComesBetweenTheStopPressAndItsHandlerSendsNothing) {
+    steps(3);
+    main.manual = false;
+    runner.Button8Click();
+    sent();
+    runner.askStop();
+    runner.Timer2Timer();
+    EXPECT_EQ(sent(), "");
+    runner.Button5Click();
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].step, 1);
+    // A new run starts with the press forgotten.
+    main.manual = true;
+    runner.Button8Click();
+    sent();
+    runner.Button3Click(); // "+"
+    EXPECT_EQ(sent(), stepBytes(2));
+    runner.askStop();
+    runner.Button3Click();
+    c.link->Timer1Timer();
+    EXPECT_EQ(sent(), "");
+}
+
 TEST_F(RunnerOnFakes, ASilentSupplyEndsTheRunAsLinkLost) {
     steps(3);
     main.manual = false;

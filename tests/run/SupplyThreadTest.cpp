@@ -1,0 +1,179 @@
+// The program as the user runs it, its exchanges with the supply on a thread of their
+// own, against kadenzo-psu-sim on a pseudo-terminal: the windows' thread answers while
+// the supply is slow or silent, a run sends the same bytes, and Stop pressed during a
+// slow exchange sends nothing more.
+#include "SimAppFixture.h"
+#include "behaviour/Runner.h"
+#include "behaviour/SequenceEditor.h"
+#include "sequence/SequenceTable.h"
+#include "ui/TForm1.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+using namespace kadenzo;
+using namespace kadenzo::test;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class SupplyThreadRun : public SimAppFixture {
+protected:
+    void SetUp() override {
+        startProgram({"--trace", "@/trace.txt"}, Kadenzo::Threads::SupplyThread);
+    }
+
+    void steps(int n) {
+        std::vector<StepTexts> rows;
+        for (int i = 1; i <= n; ++i)
+            rows.push_back({std::to_string(i) + ".00", "0." + std::to_string(i) + "0", ""});
+        ctx().editor->table().replaceSteps(rows);
+    }
+    void autoRun(int stepMs) {
+        f()->RadioButton2->click(); // Auto
+        f()->Edit7->setText(QString::number(stepMs));
+    }
+    bool waitForStatus(const std::string& prefix, int ms) {
+        return QTest::qWaitFor([&] { return status().rfind(prefix, 0) == 0; }, ms);
+    }
+    // The command lines the supply received, in order.
+    std::vector<std::string> commands() {
+        std::vector<std::string> lines;
+        for (const TraceLine& l : readTrace(sim->file("trace.txt")))
+            if (l.text.rfind("> ", 0) != 0 && l.text.rfind("# ", 0) != 0)
+                lines.push_back(l.text);
+        return lines;
+    }
+    size_t count(const std::string& command) {
+        const std::vector<std::string> all = commands();
+        return static_cast<size_t>(std::count(all.begin(), all.end(), command));
+    }
+    // How late the windows' thread handles an event posted to it, every 10 ms for `ms`.
+    std::vector<double> eventDelays(int ms) {
+        std::vector<double> delays;
+        const Clock::time_point end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            const Clock::time_point posted = Clock::now();
+            bool handled = false;
+            QTimer::singleShot(0, qApp, [&] {
+                delays.push_back(
+                    std::chrono::duration<double, std::milli>(Clock::now() - posted).count());
+                handled = true;
+            });
+            if (!QTest::qWaitFor([&] { return handled; }, 2000))
+                break;
+            QTest::qWait(10);
+        }
+        return delays;
+    }
+};
+
+// The supply answers each query 100 ms late, or not at all: each idle poll waits for
+// the serial line for 300 ms and more. The windows' thread handles what is posted to it
+// meanwhile within a few milliseconds (with one thread, one event in each poll would
+// wait the whole poll).
+struct SlowCase {
+    const char* name;
+    const char* console;
+};
+
+class SlowSupply : public SupplyThreadRun, public ::testing::WithParamInterface<SlowCase> {};
+
+TEST_P(SlowSupply, TheWindowsAnswerWhileTheIdlePollWaitsForTheLine) {
+    sim->command(GetParam().console);
+    const size_t before = commands().size();
+    const std::vector<double> delays = eventDelays(2500);
+    // Polls did wait for the line meanwhile.
+    ASSERT_GE(commands().size(), before + 2);
+    std::vector<double> sorted = delays;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_LT(sorted[sorted.size() / 2], 5.0);
+    EXPECT_LT(sorted.back(), 150.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Supply, SlowSupply,
+                         ::testing::Values(SlowCase{"Slow", "slow 100"},
+                                           SlowCase{"Muted", "mute"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The same bytes as with one thread (see RunEndToEnd), in the same order.
+TEST_F(SupplyThreadRun, AnAutomaticRunSendsExactlyTheSameCommands) {
+    steps(3);
+    autoRun(100);
+    f()->CheckBox3->setChecked(true); // "Auto DC ON"
+    f()->CheckBox4->setChecked(true); // "Auto DC OFF"
+    // The idle poll is stopped first, so that the trace holds only the run.
+    onSupply([this] { ctx().Timer3.setEnabled(false); });
+    ASSERT_TRUE(sim->sync().has_value());
+    const size_t before = commands().size();
+    f()->Button8->click();
+    ASSERT_TRUE(waitForStatus("Sequence Complete", 3000)) << status();
+    onSupply([this] { ctx().Timer3.setEnabled(false); });
+    EXPECT_EQ(onSupply([this] { return ctx().st.stepIndex; }), -1);
+    EXPECT_TRUE(prompts.shown.empty());
+    ASSERT_TRUE(sim->sync().has_value());
+
+    std::vector<std::string> got = commands();
+    got.erase(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(before));
+    const std::vector<std::string> poll = {"out?\\n", "m?\\n", "io?\\n"};
+    std::vector<std::string> want = {"*idn?\\n", "\\n", "v 1.00\\n", "i 0.10\\n", "ON\\n"};
+    auto add = [&](std::vector<std::string> lines) {
+        want.insert(want.end(), lines.begin(), lines.end());
+    };
+    add(poll);
+    add({"v 2.00\\n", "i 0.20\\n"});
+    add(poll);
+    add({"v 3.00\\n", "i 0.30\\n"});
+    add(poll);
+    add({"v 3.00\\n", "i 0.30\\n"});
+    add(poll);
+    add({"OFF\\n"});
+    EXPECT_EQ(got, want);
+    // The grid shows the last step played.
+    EXPECT_EQ(ctx().table.currentRow(), 3);
+}
+
+// Stop pressed while step 2's status exchange waits for a slow supply: the exchange ends
+// as it must, and then nothing more is sent for the run, although the next step fell due
+// during the exchange (the steps are 100 ms, the exchange over 300 ms). (Stop is enabled
+// once step 1's exchange has ended.)
+TEST_F(SupplyThreadRun, StopDuringASlowExchangeSendsNothingMoreAfterIt) {
+    steps(5);
+    autoRun(100);
+    std::vector<RunEnded> ended;
+    ctx().windowEvents->runEnded.subscribe([&](const RunEnded& e) { ended.push_back(e); });
+    sim->command("slow 100");
+    f()->Button8->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("v 2.00\\n") == 1; }, 5000));
+    ASSERT_TRUE(f()->Button5->isEnabled());
+    f()->Button5->click(); // Stop
+    ASSERT_TRUE(waitForStatus("Sequence Aborted", 3000)) << status();
+    // Past when steps 2 to 5 would have gone out.
+    QTest::qWait(800);
+    ASSERT_TRUE(sim->sync().has_value());
+
+    const std::vector<std::string> got = commands();
+    const auto step2 = std::find(got.begin(), got.end(), "v 2.00\\n");
+    ASSERT_NE(step2, got.end());
+    for (auto it = step2 + 2; it != got.end(); ++it) {
+        EXPECT_EQ(it->find('?'), it->size() - 3) << "sent after Stop: " << *it;
+    }
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0].how, RunEnd::Stopped);
+    EXPECT_EQ(ended[0].step, 2);
+}
+
+} // namespace
