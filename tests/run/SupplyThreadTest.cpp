@@ -105,8 +105,7 @@ TEST_P(SlowSupply, TheWindowsAnswerWhileTheIdlePollWaitsForTheLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Supply, SlowSupply,
-                         ::testing::Values(SlowCase{"Slow", "slow 100"},
-                                           SlowCase{"Muted", "mute"}),
+                         ::testing::Values(SlowCase{"Slow", "slow 100"}, SlowCase{"Muted", "mute"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The same bytes as with one thread (see RunEndToEnd), in the same order.
@@ -174,6 +173,45 @@ TEST_F(SupplyThreadRun, StopDuringASlowExchangeSendsNothingMoreAfterIt) {
     ASSERT_EQ(ended.size(), 1u);
     EXPECT_EQ(ended[0].how, RunEnd::Stopped);
     EXPECT_EQ(ended[0].step, 2);
+}
+
+// A run aborted by a silent supply, then the supply's return: the question about the
+// output left on is asked on the windows' thread, the supply's side waits for the answer,
+// and Yes sends "OFF" and nothing else. The idle poll runs on its own throughout.
+TEST_F(SupplyThreadRun, TheQuestionAfterTheSuppliesReturnWaitsForTheAnswer) {
+    steps(10);
+    autoRun(1000);
+    f()->CheckBox3->setChecked(true); // "Auto DC ON"
+    std::vector<RunEnded> ended;
+    ctx().windowEvents->runEnded.subscribe([&](const RunEnded& e) { ended.push_back(e); });
+    f()->Button8->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("v 2.00\\n") == 1; }, 5000));
+    sim->command("mute");
+    ASSERT_TRUE(waitForStatus("Run aborted at step", 3000)) << status();
+    EXPECT_TRUE(prompts.shown.empty());
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_EQ(ended[0].how, RunEnd::LinkLost);
+
+    prompts.yesNo = {true};
+    const size_t before = commands().size();
+    sim->command("unmute");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.shown.empty(); }, 5000));
+    // The step the silence met: step 2, or step 3 when the mute came after step 2's poll.
+    EXPECT_EQ(prompts.shown,
+              std::vector<std::string>{"yesNo:The output is still on (" + ended[0].volts + " V, " +
+                                       ended[0].amps + " A). Switch it off?"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("OFF\\n") == 1; }, 3000));
+    ASSERT_TRUE(sim->sync().has_value());
+    std::vector<std::string> heard = commands();
+    heard.erase(heard.begin(), heard.begin() + static_cast<std::ptrdiff_t>(before));
+    ASSERT_FALSE(heard.empty());
+    EXPECT_EQ(heard.front(), "*idn?\\n");
+    std::vector<std::string> answered;
+    for (const std::string& h : heard)
+        if (!h.ends_with("?\\n"))
+            answered.push_back(h);
+    EXPECT_EQ(answered, std::vector<std::string>{"OFF\\n"});
+    EXPECT_EQ(status(), "Waiting");
 }
 
 } // namespace
