@@ -25,7 +25,11 @@ void SupplyThread::run() {
     }
     ready_.notify_all();
     loop.exec();
-    // Jobs posted after the end was asked for still run, so none is lost silently.
+    // Jobs posted before the mailbox closed still run; later ones are dropped.
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        mailbox_ = nullptr;
+    }
     mailbox.runPending();
 }
 
@@ -36,8 +40,12 @@ SupplyThread::~SupplyThread() {
     thread_.join();
 }
 
-void SupplyThread::post(Mailbox::Job job) {
+bool SupplyThread::post(Mailbox::Job job) {
+    const std::lock_guard<std::mutex> lock(mutex_);
+    if (!mailbox_)
+        return false;
     mailbox_->post(std::move(job));
+    return true;
 }
 
 void SupplyThread::call(Mailbox::Job job) {
@@ -48,12 +56,14 @@ void SupplyThread::call(Mailbox::Job job) {
     std::mutex m;
     std::condition_variable cv;
     bool done = false;
-    post([&] {
+    const bool posted = post([&] {
         job();
         const std::lock_guard<std::mutex> lock(m);
         done = true;
         cv.notify_all();
     });
+    if (!posted)
+        return;
     std::unique_lock<std::mutex> lock(m);
     while (!done) {
         if (cv.wait_for(lock, std::chrono::milliseconds(2), [&] { return done; }))

@@ -27,9 +27,11 @@ public:
     SupplyThread& operator=(const SupplyThread&) = delete;
 
     // From any thread: `job` runs on the supply's thread after every job posted before it.
-    void post(Mailbox::Job job);
+    // Once the thread has ended, a job is dropped (false).
+    bool post(Mailbox::Job job);
     // From the windows' thread: runs `job` on the supply's thread and returns when it has
-    // run. The windows' own jobs go on meanwhile, so a job that asks the user cannot stall.
+    // run (at once, without running it, once the thread has ended). The windows' own jobs go on
+    // meanwhile, so a job that asks the user cannot stall.
     void call(Mailbox::Job job);
     // Waits until every job posted so far has run.
     void sync() {
