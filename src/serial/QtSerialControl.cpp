@@ -6,7 +6,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSerialPort>
+#include <QThread>
 #include <QTimer>
+
+#include <cassert>
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -71,6 +74,11 @@ QtSerialControl::~QtSerialControl() {
     closePort();
 }
 
+void QtSerialControl::assertOwner() const {
+    // Only the thread the control was handed to talks to the port.
+    assert(port_->thread() == QThread::currentThread());
+}
+
 void QtSerialControl::moveToThread(QThread* thread) {
     port_->moveToThread(thread);
 }
@@ -116,6 +124,7 @@ bool QtSerialControl::reportIdleLoss() {
 }
 
 void QtSerialControl::PortConfigure() {
+    assertOwner();
     CallScope scope(callDepth_);
     closePort();
     lostIdle_ = false;
@@ -156,11 +165,13 @@ void QtSerialControl::PortConfigure() {
 }
 
 void QtSerialControl::PortReset() {
+    assertOwner();
     closePort();
     lostIdle_ = false;
 }
 
 void QtSerialControl::PortWrite(std::string_view text) {
+    assertOwner();
     CallScope scope(callDepth_);
     if (!port_->isOpen()) {
         if (!reportIdleLoss())
@@ -209,6 +220,7 @@ void QtSerialControl::PortWrite(std::string_view text) {
 }
 
 std::string QtSerialControl::PortRead(int32_t count) {
+    assertOwner();
     CallScope scope(callDepth_);
     std::string reply;
     if (!port_->isOpen()) {

@@ -37,6 +37,7 @@ public:
     bool isOpen() const;
 
 private:
+    void assertOwner() const;
     void closePort();
     // The device stopped working inside a call: close it, then report it.
     void deviceGone(const std::string& what);
