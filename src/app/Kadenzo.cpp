@@ -142,7 +142,10 @@ void Kadenzo::followWindows() {
     // Whatever the behaviour reads from the windows follows the user's changes.
     TForm1* f = form1_.get();
     auto follow = [this](auto* sender, auto signal) {
-        QObject::connect(sender, signal, sender, [this] { bridge_->refresh(); });
+        QObject::connect(sender, signal, sender, [this] {
+            if (c.bridge)
+                c.bridge->refresh();
+        });
     };
     for (QCheckBox* box : {f->CheckBox3, f->CheckBox4, f->CheckBox5})
         follow(box, &QCheckBox::toggled);
@@ -197,8 +200,11 @@ Kadenzo::~Kadenzo() {
             c.CWSerial1.moveToThread(here);
         });
         supply_.reset();
-        // What the supply's side posted last is shown no more.
+        bridge_->supplyEnded();
+        // What the supply's side posted last is shown no more; whatever the windows still
+        // set off while they are taken down runs here, on the one thread left.
         windowsMailbox_.reset();
+        c.bridge = nullptr;
     }
     // The serial control outlives us: its error event must not reach a dead window.
     c.CWSerial1.OnError = nullptr;

@@ -350,7 +350,7 @@ void forward(WindowsBridge& b, Observers<Event>& from, Observers<Event>& to) {
 } // namespace
 
 WindowsBridge::WindowsBridge(SupplyThread& thread, const RealWindows& real)
-    : thread_(thread), real_(real), windowsId_(std::this_thread::get_id()),
+    : thread_(&thread), real_(real), windowsId_(std::this_thread::get_id()),
       main_(std::make_unique<MainProxy>(*this, real.main)),
       editor_(std::make_unique<EditorProxy>(*this, real.editor)),
       comms_(std::make_unique<CommsProxy>(*this, real.comms)),
@@ -360,17 +360,17 @@ WindowsBridge::WindowsBridge(SupplyThread& thread, const RealWindows& real)
       prompts_(std::make_unique<PromptsProxy>(*this, real.prompts)) {}
 
 void WindowsBridge::toWindows(Mailbox::Job job) {
-    if (onWindowsThread())
+    if (onWindowsThread() || !thread_)
         job();
     else
-        thread_.windows().post(std::move(job));
+        thread_->windows().post(std::move(job));
 }
 
 void WindowsBridge::toSupply(Mailbox::Job job) {
-    if (thread_.isCurrent())
+    if (!thread_ || thread_->isCurrent())
         job();
     else
-        thread_.post(std::move(job));
+        thread_->post(std::move(job));
 }
 
 void WindowsBridge::refresh() {

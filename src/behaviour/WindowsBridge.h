@@ -59,17 +59,20 @@ public:
     void forwardEvents(Events& supplyEvents, Events& windowEvents);
 
     bool onWindowsThread() const { return std::this_thread::get_id() == windowsId_; }
+    // The supply's thread has ended: from now on everything runs at once on the windows'
+    // thread, where its objects are again.
+    void supplyEnded() { thread_ = nullptr; }
     // Runs `job` at once on the windows' thread, or posts it there.
     void toWindows(Mailbox::Job job);
     // Runs `job` at once on the supply's thread, or posts it there.
     void toSupply(Mailbox::Job job);
     // From the supply's thread: runs `ask` on the windows' thread and waits for its result.
     template <class R, class F> R ask(F ask) {
-        if (onWindowsThread())
+        if (onWindowsThread() || !thread_)
             return ask();
         std::promise<R> answer;
         std::future<R> result = answer.get_future();
-        thread_.windows().post([&] {
+        thread_->windows().post([&] {
             try {
                 if constexpr (std::is_void_v<R>) {
                     ask();
@@ -90,7 +93,7 @@ public:
     std::vector<std::string> ports;
 
 private:
-    SupplyThread& thread_;
+    SupplyThread* thread_; // none once the supply's thread has ended
     RealWindows real_;
     std::thread::id windowsId_;
     std::unique_ptr<MainView> main_;

@@ -79,7 +79,6 @@ void bindMainWindow(const Windows& w, Context& c, Shell& shell, Runner& runner) 
 
 void bindFrontPanel(const Windows& w, Context& c, FrontPanel& panel) {
     TForm1* f = w.Form1;
-    Prompts& p = c.prompts;
     FrontPanel* fp = &panel;
     toSupply(c, f->Button2, &QPushButton::clicked, [fp] { fp->Button2Click(); });
     toSupply(c, f->Button1, &QPushButton::clicked, [fp] { fp->Button1Click(); });
