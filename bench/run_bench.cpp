@@ -37,11 +37,12 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
@@ -229,17 +230,23 @@ bool playWithWindows(int steps, int ms, StepTimes& sent, ProgramWaits& waits) {
     f->Edit7->setText(QString::number(ms));
     f->CheckBox3->setChecked(true);
     f->CheckBox4->setChecked(true);
+    // The windows' thread waits in its event loop, as the program's does (processEvents
+    // with a time limit would not wait: it would keep a CPU busy).
+    QEventLoop loop;
     std::optional<RunEnd> ended;
-    c.windowEvents->runEnded.subscribe([&](const RunEnded& e) { ended = e.how; });
+    c.windowEvents->runEnded.subscribe([&](const RunEnded& e) {
+        ended = e.how;
+        loop.quit();
+    });
 
     const CpuTimes supply0 = cpuTimes(threadSchedstat(supplyThread));
     const CpuTimes windows0 = cpuTimes("/proc/thread-self/schedstat");
     f->Button8->click();
-    QElapsedTimer limit;
-    limit.start();
-    const qint64 longest = static_cast<qint64>(steps) * ms * 2 + 5000;
-    while (!ended && limit.elapsed() < longest)
-        QApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    const int longest = static_cast<int>(std::min<long long>(
+        static_cast<long long>(steps) * ms * 2 + 5000, std::numeric_limits<int>::max()));
+    QTimer::singleShot(longest, &loop, &QEventLoop::quit);
+    if (!ended)
+        loop.exec();
     app.syncSupply();
     const auto since = [](const CpuTimes& from, const CpuTimes& to) {
         return from.running < 0 || to.running < 0
