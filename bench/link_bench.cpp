@@ -6,7 +6,8 @@
 // thread, and what the run log adds to a poll (the log's handling of one reading, and a
 // manual run's poll with and without it). Then the windows' side: the idle timer runs on
 // its own on the supply's thread while a 1 ms timer on the windows' thread records how
-// late each of its ticks comes. Per case (supply answering, answering 100 ms late, muted)
+// late each of its ticks comes. Per case (the idle timer off, which shows what the machine
+// alone does to the thread; supply answering, answering 100 ms late, muted)
 // it prints, over the polls, the median, 99th percentile and maximum of the longest delay
 // each poll brought, as measured and less the time the thread waited for a CPU (the
 // machine's share, not the program's). Last, the same with everything on one thread, as
@@ -141,6 +142,9 @@ std::vector<double> manualPolls(Kadenzo& app, bool logged, int ticks) {
     return ms;
 }
 
+// A poll's usual period, supply answering: the idle timer's second and the exchange.
+constexpr double kSpanMs = 1050;
+
 // The time this thread has spent running and ready to run but waiting for a CPU, in
 // milliseconds, from its schedstat file (Linux); read again at every call.
 class ThreadTimes {
@@ -176,8 +180,9 @@ private:
 // poll that ended last before it, so each poll's share holds the windows' work that poll
 // caused (or, with one thread, the poll itself). Prints, over the polls, the median, 99th
 // percentile and maximum of the longest delay in each poll's share, as measured and less
-// the CPU waits; then the delay over all ticks.
-void windowsDelay(Kadenzo& app, const char* name, int polls) {
+// the CPU waits; then the delay over all ticks. Without `idleTimer` nothing polls: the same
+// watch over spans of a poll's usual length shows what the machine alone does.
+void windowsDelay(Kadenzo& app, const char* name, int polls, bool idleTimer = true) {
     Context& c = app.context();
     std::atomic<int> polled{0};
     // On the idle timer's thread, after the poll (connected after the link's handler).
@@ -193,7 +198,8 @@ void windowsDelay(Kadenzo& app, const char* name, int polls) {
     QTimer probe;
     probe.setTimerType(Qt::PreciseTimer);
     probe.setInterval(1);
-    auto last = Clock::now();
+    auto start = Clock::now();
+    auto last = start;
     auto lastTimes = times.read();
     QObject::connect(&probe, &QTimer::timeout, &loop, [&] {
         const auto now = Clock::now();
@@ -204,6 +210,8 @@ void windowsDelay(Kadenzo& app, const char* name, int polls) {
         last = now;
         lastTimes = nowTimes;
         // The poll after the last whole share ends the watch.
+        if (!idleTimer)
+            polled = static_cast<int>(msSince(start) / kSpanMs);
         const int poll = polled.load();
         if (poll > polls) {
             loop.quit();
@@ -217,8 +225,8 @@ void windowsDelay(Kadenzo& app, const char* name, int polls) {
     });
     // A bound, should the timer stop polling.
     QTimer::singleShot(polls * 3000 + 5000, &loop, &QEventLoop::quit);
-    onSupplyAndWait(app, [&] { c.Timer3.setEnabled(true); });
-    const auto start = Clock::now();
+    onSupplyAndWait(app, [&] { c.Timer3.setEnabled(idleTimer); });
+    start = Clock::now();
     last = start;
     lastTimes = times.read();
     probe.start();
@@ -241,7 +249,7 @@ void windowsDelay(Kadenzo& app, const char* name, int polls) {
                     bench::sortedPercentile(v, 0.5), bench::sortedPercentile(v, 0.99),
                     v.empty() ? 0.0 : v.back());
     };
-    std::printf("%s (%d polls in %.1f s)\n", name, whole, seconds);
+    std::printf("%s (%d %s in %.1f s)\n", name, whole, idleTimer ? "polls" : "spans", seconds);
     line("longest delay per poll:", worst);
     line("  less the CPU waits:", worstBusy);
     std::printf("  %-34s median %6.3f ms, p99 %6.3f (%zu ticks; %.0f ms waiting for a CPU)\n",
@@ -340,6 +348,7 @@ int main(int argc, char** argv) {
 
         std::printf("\nthe windows' thread while the idle timer polls on its own: how late a 1 ms "
                     "timer's ticks come\n");
+        windowsDelay(app, "idle timer off (the machine alone):", polls, false);
         windowsDelay(app, "supply answering:", polls);
 
         if (!console(sim, "slow 100"))
