@@ -1,6 +1,7 @@
 // Sequences played end to end: the whole program on the real serial control, on the
 // pseudo-terminal of kadenzo-psu-sim, with the step timer running on its own. What the
 // supply received, and when, is read from the simulator's trace.
+#include "RunCommands.h"
 #include "SimAppFixture.h"
 #include "behaviour/Link.h"
 #include "behaviour/RunLog.h"
@@ -83,20 +84,7 @@ TEST_F(RunEndToEnd, ThreeStepsAtOneHundredMilliseconds) {
         if (l.text == "OFF\\n")
             offAt = l.ms;
     }
-    const std::vector<std::string> poll = {"out?\\n", "m?\\n", "io?\\n"};
-    std::vector<std::string> want = {"*idn?\\n", "\\n", "v 1.00\\n", "i 0.10\\n", "ON\\n"};
-    auto add = [&](std::vector<std::string> lines) {
-        want.insert(want.end(), lines.begin(), lines.end());
-    };
-    add(poll);
-    add({"v 2.00\\n", "i 0.20\\n"});
-    add(poll);
-    add({"v 3.00\\n", "i 0.30\\n"});
-    add(poll);
-    add({"v 3.00\\n", "i 0.30\\n"});
-    add(poll);
-    add({"OFF\\n"});
-    EXPECT_EQ(got, want);
+    EXPECT_EQ(got, threeStepRunCommands());
 
     // Each step is held its step time: steps 1 and 2 up to the next step, step 3 from its
     // first send to the completion. The bounds only catch a step skipped or doubled (a
@@ -238,11 +226,7 @@ TEST_F(RunEndToEnd, ARunMutedAtStepFourSaysWhereAndAsksOnTheSuppliesReturn) {
         heard.erase(heard.begin(), heard.begin() + static_cast<std::ptrdiff_t>(before));
         ASSERT_FALSE(heard.empty());
         EXPECT_EQ(heard.front(), "*idn?\\n");
-        std::vector<std::string> answered;
-        for (const std::string& h : heard)
-            if (!h.ends_with("?\\n"))
-                answered.push_back(h);
-        EXPECT_EQ(answered, k.after);
+        EXPECT_EQ(withoutQueries(heard), k.after);
         prompts.clear();
         sim->command("output off");
         ASSERT_TRUE(sim->sync().has_value());

@@ -2,6 +2,7 @@
 // own, against kadenzo-psu-sim on a pseudo-terminal: the windows' thread answers while
 // the supply is slow or silent, a run sends the same bytes, and Stop pressed during a
 // slow exchange sends nothing more.
+#include "RunCommands.h"
 #include "SimAppFixture.h"
 #include "behaviour/Runner.h"
 #include "behaviour/SequenceEditor.h"
@@ -127,20 +128,7 @@ TEST_F(SupplyThreadRun, AnAutomaticRunSendsExactlyTheSameCommands) {
 
     std::vector<std::string> got = commands();
     got.erase(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(before));
-    const std::vector<std::string> poll = {"out?\\n", "m?\\n", "io?\\n"};
-    std::vector<std::string> want = {"*idn?\\n", "\\n", "v 1.00\\n", "i 0.10\\n", "ON\\n"};
-    auto add = [&](std::vector<std::string> lines) {
-        want.insert(want.end(), lines.begin(), lines.end());
-    };
-    add(poll);
-    add({"v 2.00\\n", "i 0.20\\n"});
-    add(poll);
-    add({"v 3.00\\n", "i 0.30\\n"});
-    add(poll);
-    add({"v 3.00\\n", "i 0.30\\n"});
-    add(poll);
-    add({"OFF\\n"});
-    EXPECT_EQ(got, want);
+    EXPECT_EQ(got, threeStepRunCommands());
     // The grid shows the last step played.
     EXPECT_EQ(ctx().table.currentRow(), 3);
 }
@@ -206,11 +194,7 @@ TEST_F(SupplyThreadRun, TheQuestionAfterTheSuppliesReturnWaitsForTheAnswer) {
     heard.erase(heard.begin(), heard.begin() + static_cast<std::ptrdiff_t>(before));
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard.front(), "*idn?\\n");
-    std::vector<std::string> answered;
-    for (const std::string& h : heard)
-        if (!h.ends_with("?\\n"))
-            answered.push_back(h);
-    EXPECT_EQ(answered, std::vector<std::string>{"OFF\\n"});
+    EXPECT_EQ(withoutQueries(heard), std::vector<std::string>{"OFF\\n"});
     EXPECT_EQ(status(), "Waiting");
 }
 
