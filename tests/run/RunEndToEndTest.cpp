@@ -2,7 +2,6 @@
 // pseudo-terminal of kadenzo-psu-sim, with the step timer running on its own. What the
 // supply received, and when, is read from the simulator's trace.
 #include "RunCommands.h"
-#include "SimAppFixture.h"
 #include "behaviour/Link.h"
 #include "behaviour/RunLog.h"
 #include "behaviour/Runner.h"
@@ -35,7 +34,7 @@ using namespace kadenzo::test;
 
 namespace {
 
-class RunEndToEnd : public SimAppFixture {
+class RunEndToEnd : public SimRunFixture {
 protected:
     void SetUp() override {
         startProgram({"--trace", "@/trace.txt"});
@@ -44,22 +43,8 @@ protected:
         f()->RadioButton2->click(); // Auto
     }
 
-    void steps(int n) {
-        std::vector<StepTexts> rows;
-        for (int i = 1; i <= n; ++i)
-            rows.push_back({std::to_string(i) + ".00", "0." + std::to_string(i) + "0", ""});
-        ctx().editor->table().replaceSteps(rows);
-    }
     bool waitForStatus(const std::string& text, int ms) {
         return QTest::qWaitFor([&] { return status() == text; }, ms);
-    }
-    // The command lines the supply received, in order, with their times.
-    std::vector<TraceLine> commands() {
-        std::vector<TraceLine> lines;
-        for (const TraceLine& l : readTrace(sim->file("trace.txt")))
-            if (l.text.rfind("> ", 0) != 0 && l.text.rfind("# ", 0) != 0)
-                lines.push_back(l);
-        return lines;
     }
 };
 
@@ -220,9 +205,7 @@ TEST_F(RunEndToEnd, ARunMutedAtStepFourSaysWhereAndAsksOnTheSuppliesReturn) {
         ctx().link->Timer3Timer();
         EXPECT_EQ(prompts.shown.size(), 1u) << "asked once";
         ASSERT_TRUE(sim->sync().has_value());
-        std::vector<std::string> heard;
-        for (const TraceLine& l : commands())
-            heard.push_back(l.text);
+        std::vector<std::string> heard = commandTexts();
         heard.erase(heard.begin(), heard.begin() + static_cast<std::ptrdiff_t>(before));
         ASSERT_FALSE(heard.empty());
         EXPECT_EQ(heard.front(), "*idn?\\n");

@@ -3,7 +3,6 @@
 // the supply is slow or silent, a run sends the same bytes, and Stop pressed during a
 // slow exchange sends nothing more.
 #include "RunCommands.h"
-#include "SimAppFixture.h"
 #include "behaviour/Runner.h"
 #include "behaviour/SequenceEditor.h"
 #include "sequence/SequenceTable.h"
@@ -31,18 +30,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class SupplyThreadRun : public SimAppFixture {
+class SupplyThreadRun : public SimRunFixture {
 protected:
     void SetUp() override {
         startProgram({"--trace", "@/trace.txt"}, Kadenzo::Threads::SupplyThread);
     }
 
-    void steps(int n) {
-        std::vector<StepTexts> rows;
-        for (int i = 1; i <= n; ++i)
-            rows.push_back({std::to_string(i) + ".00", "0." + std::to_string(i) + "0", ""});
-        ctx().editor->table().replaceSteps(rows);
-    }
     void autoRun(int stepMs) {
         f()->RadioButton2->click(); // Auto
         f()->Edit7->setText(QString::number(stepMs));
@@ -50,16 +43,8 @@ protected:
     bool waitForStatus(const std::string& prefix, int ms) {
         return QTest::qWaitFor([&] { return status().rfind(prefix, 0) == 0; }, ms);
     }
-    // The command lines the supply received, in order.
-    std::vector<std::string> commands() {
-        std::vector<std::string> lines;
-        for (const TraceLine& l : readTrace(sim->file("trace.txt")))
-            if (l.text.rfind("> ", 0) != 0 && l.text.rfind("# ", 0) != 0)
-                lines.push_back(l.text);
-        return lines;
-    }
     size_t count(const std::string& command) {
-        const std::vector<std::string> all = commands();
+        const std::vector<std::string> all = commandTexts();
         return static_cast<size_t>(std::count(all.begin(), all.end(), command));
     }
     // How late the windows' thread handles an event posted to it, every 10 ms for `ms`.
@@ -126,7 +111,7 @@ TEST_F(SupplyThreadRun, AnAutomaticRunSendsExactlyTheSameCommands) {
     EXPECT_TRUE(prompts.shown.empty());
     ASSERT_TRUE(sim->sync().has_value());
 
-    std::vector<std::string> got = commands();
+    std::vector<std::string> got = commandTexts();
     got.erase(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(before));
     EXPECT_EQ(got, threeStepRunCommands());
     // The grid shows the last step played.
@@ -152,7 +137,7 @@ TEST_F(SupplyThreadRun, StopDuringASlowExchangeSendsNothingMoreAfterIt) {
     QTest::qWait(800);
     ASSERT_TRUE(sim->sync().has_value());
 
-    const std::vector<std::string> got = commands();
+    const std::vector<std::string> got = commandTexts();
     const auto step2 = std::find(got.begin(), got.end(), "v 2.00\\n");
     ASSERT_NE(step2, got.end());
     for (auto it = step2 + 2; it != got.end(); ++it) {
@@ -190,7 +175,7 @@ TEST_F(SupplyThreadRun, TheQuestionAfterTheSuppliesReturnWaitsForTheAnswer) {
                                        ended[0].amps + " A). Switch it off?"});
     ASSERT_TRUE(QTest::qWaitFor([&] { return count("OFF\\n") == 1; }, 3000));
     ASSERT_TRUE(sim->sync().has_value());
-    std::vector<std::string> heard = commands();
+    std::vector<std::string> heard = commandTexts();
     heard.erase(heard.begin(), heard.begin() + static_cast<std::ptrdiff_t>(before));
     ASSERT_FALSE(heard.empty());
     EXPECT_EQ(heard.front(), "*idn?\\n");
