@@ -27,14 +27,14 @@ void Runner::StartManualRun() {
 // The hidden buttons skip Start's own steps, but Start is off during every run, so
 // that no second start can come on top of this one.
 void Runner::Button6Click() {
-    if (!tableCanRun())
+    if (runPlaying() || !tableCanRun())
         return;
     c.main.setStartEnabled(false);
     StartManualRun();
 }
 
 void Runner::Button7Click() {
-    if (!tableCanRun())
+    if (runPlaying() || !tableCanRun())
         return;
     c.main.setStartEnabled(false);
     StartAutoRun();

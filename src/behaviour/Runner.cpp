@@ -95,8 +95,7 @@ void Runner::clearDisplays() {
 void Runner::Button8Click() {
     MainView& v = c.main;
     MainState& st = c.st;
-    // A second press that came before the first start disabled the button.
-    if (st.stepIndex != -1)
+    if (runPlaying())
         return;
     if (st.commsSuspended) {
         v.setStatus(kSuspendedStatus);
@@ -130,6 +129,12 @@ void Runner::Button8Click() {
         StartManualRun();
     if (v.autoChosen())
         StartAutoRun();
+}
+
+bool Runner::runPlaying() const {
+    // A start clicked a second time before the first one disabled the button reaches the
+    // supply's side while that run plays: it must not touch the run.
+    return c.st.stepIndex != -1;
 }
 
 bool Runner::tableCanRun() {

@@ -67,6 +67,8 @@ private:
 
     // "Sequence Running:- Loop count = <pass>" when Loop is ticked.
     void showPassNumber();
+    // A run plays: a start does nothing.
+    bool runPlaying() const;
     // Whether every step of the table can be sent as it stands; if not, says which
     // steps break the rules and the run does not start.
     bool tableCanRun();

@@ -153,6 +153,27 @@ TEST_F(RunnerOnFakes, WhatComesBetweenTheStopPressAndItsHandlerSendsNothing) {
     EXPECT_EQ(sent(), "");
 }
 
+// With the supply's own thread, a start clicked twice (or a hidden step button clicked)
+// before the first start disabled it arrives while that run plays: it changes nothing.
+TEST_F(RunnerOnFakes, AStartThatArrivesWhileARunPlaysDoesNothing) {
+    steps(3);
+    main.manual = false;
+    main.loop = true;
+    main.passes = "2";
+    runner.Button8Click();
+    sent();
+    const int32_t loopsLeft = c.st.loopsLeft;
+    runner.Button8Click();
+    runner.Button6Click();
+    runner.Button7Click();
+    EXPECT_EQ(sent(), "");
+    EXPECT_EQ(starts.size(), 1u);
+    EXPECT_EQ(c.st.stepIndex, 1);
+    EXPECT_EQ(c.st.loopsLeft, loopsLeft);
+    runner.Timer2Timer();
+    EXPECT_EQ(sent(), stepBytes(2) + "out?\rm?\r");
+}
+
 TEST_F(RunnerOnFakes, ASilentSupplyEndsTheRunAsLinkLost) {
     steps(3);
     main.manual = false;
