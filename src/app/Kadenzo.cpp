@@ -22,9 +22,36 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <ctime>
 #include <initializer_list>
+#include <mutex>
 
 namespace kadenzo {
+namespace {
+
+// While TZ is unset, the C library reads the time zone afresh on every local-time
+// conversion (tzset), freeing and copying its own record of it each time, so the run log's
+// times on the supply's thread and Qt's on the windows' thread would race over it. Named
+// once, before the supply's thread starts, the zone is read once; later conversions find TZ
+// unchanged and only compare. ":/etc/localtime" is the zone the C library takes when TZ is
+// unset, and Qt reads it as the system's zone.
+void settleTimeZone() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!qEnvironmentVariableIsSet("TZ"))
+            qputenv("TZ", ":/etc/localtime");
+        tzset();
+    });
+}
+
+std::unique_ptr<Mailbox> windowsMailbox(Kadenzo::Threads threads) {
+    if (threads != Kadenzo::Threads::SupplyThread)
+        return nullptr;
+    settleTimeZone();
+    return std::make_unique<Mailbox>();
+}
+
+} // namespace
 
 Kadenzo::Kadenzo(TCWSerial& serial, Prompts& prompts, Threads threads)
     : mainView_(w_), gridView_(w_, prompts), commsView_(w_),
@@ -34,7 +61,7 @@ Kadenzo::Kadenzo(TCWSerial& serial, Prompts& prompts, Threads threads)
       presetAmpsView_(
           w_, [](const Windows& w) -> PresetForm* { return w.Form7; },
           [](const Windows& w) -> QWidget* { return w.Form1->Button9; }, false),
-      windowsMailbox_(threads == Threads::SupplyThread ? std::make_unique<Mailbox>() : nullptr),
+      windowsMailbox_(windowsMailbox(threads)),
       supply_(windowsMailbox_ ? std::make_unique<SupplyThread>(*windowsMailbox_) : nullptr),
       bridge_(supply_ ? std::make_unique<WindowsBridge>(
                             *supply_, RealWindows{mainView_, gridView_, commsView_,
