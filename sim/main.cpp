@@ -68,13 +68,15 @@ struct Options {
     double latencyMs = 2.0;
     bool baudPace = false;
     std::string trace;
+    std::string dataDir; // replaces the per-user data folder
 };
 
 const char* usage() {
     return "usage: kadenzo-psu-sim [--port N] [--model 417|826] [--firmware new|old|any]\n"
            "                       [--load OHMS] [--latency MS] [--baud-pace] [--trace FILE]\n"
+           "                       [--data-dir DIR]\n"
            "Simulates a bench supply on a pseudo-terminal linked as port N (default 1) in\n"
-           "the ports folder of Kadenzo's data folder. Commands on standard input:\n";
+           "the ports folder of Kadenzo's data folder (or of DIR). Commands on standard input:\n";
 }
 
 // Parses the command line; nothing after printing a message (exit code in `code`).
@@ -101,7 +103,8 @@ std::optional<Options> parseOptions(int argc, char** argv, int& code) {
             continue;
         }
         const bool known = arg == "--port" || arg == "--model" || arg == "--firmware" ||
-                           arg == "--load" || arg == "--latency" || arg == "--trace";
+                           arg == "--load" || arg == "--latency" || arg == "--trace" ||
+                           arg == "--data-dir";
         if (!known) {
             complain("unknown option '" + arg + "'");
             std::fputs(usage(), stderr);
@@ -139,6 +142,10 @@ std::optional<Options> parseOptions(int argc, char** argv, int& code) {
             auto ms = parseMilliseconds(value);
             ok = ms.has_value();
             o.latencyMs = ms.value_or(o.latencyMs);
+        } else if (arg == "--data-dir") {
+            struct stat st {};
+            ok = stat(value.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+            o.dataDir = value;
         } else {
             o.trace = value;
             ok = !value.empty();
@@ -568,6 +575,8 @@ int main(int argc, char** argv) {
         return code;
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
 
+    if (!options->dataDir.empty())
+        kadenzo::setDataFolder(options->dataDir);
     auto folder = kadenzo::dataFolder();
     if (!folder) {
         complain("no data folder: set APPDATA, XDG_CONFIG_HOME or HOME");
@@ -590,6 +599,10 @@ int main(int argc, char** argv) {
     for (int sig : {SIGINT, SIGTERM, SIGHUP})
         sigaction(sig, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
+    // Started in the background of a terminal ("kadenzo-psu-sim &"), a read of its standard
+    // input would stop it (SIGTTIN) while the program waits for its answers; ignored, the
+    // read fails instead and the simulator goes on without console commands.
+    signal(SIGTTIN, SIG_IGN);
 
     Simulator sim(*options, link);
     if (!sim.openTrace() || !sim.linkPlaceIsFree() || !sim.plug())

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -69,6 +70,7 @@ TEST(SimProgram, RefusesBadOptions) {
                                           {"--load", "-5"},
                                           {"--latency", "soon"},
                                           {"--trace"},
+                                          {"--data-dir", "/no/such/folder"},
                                           {"--bogus"}}) {
         SimProcess sim(args, false);
         EXPECT_EQ(sim.finish(0), 2) << args[0];
@@ -77,6 +79,56 @@ TEST(SimProgram, RefusesBadOptions) {
 
 void makePorts(const std::string& appData) {
     fs::create_directories(appData + "/Kadenzo/ports");
+}
+
+// As kadenzo-run's --data-dir: the ports folder of DIR, not of the per-user data folder.
+TEST(SimProgram, DataDirChoosesTheFolderOfItsPort) {
+    SimProcess sim({"--data-dir", "@/other"}, true,
+                   [](const std::string& appData) { fs::create_directories(appData + "/other"); });
+    ASSERT_TRUE(sim.ready()) << sim.errors();
+    const std::string link = sim.file("other/ports/COM1");
+    EXPECT_EQ(linkTarget(link), sim.device());
+    EXPECT_FALSE(fs::exists(sim.link()));
+    PtyPeer port(link);
+    ASSERT_TRUE(port.isOpen());
+    port.write("*idn?\r");
+    EXPECT_EQ(port.readLine(), "BRENNIK,KM 417R,0,1.12\n");
+    EXPECT_EQ(sim.finish(SIGTERM), 0);
+    EXPECT_FALSE(fs::is_symlink(link));
+}
+
+// A test that dies (a sanitizer's abort, a crash) takes its simulator with it.
+TEST(SimProgramDeathTest, EndsWithTheTestThatStartedIt) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const std::string pidFile =
+        (fs::temp_directory_path() / ("kadenzo-sim-pid-" + std::to_string(getpid()))).string();
+    EXPECT_DEATH(
+        {
+            SimProcess sim;
+            std::ofstream(pidFile) << (sim.ready() ? sim.pid() : -1);
+            std::abort();
+        },
+        "");
+    std::ifstream in(pidFile);
+    pid_t pid = -1;
+    in >> pid;
+    in.close();
+    fs::remove(pidFile);
+    ASSERT_GT(pid, 0);
+    // Gone, or a zombie that its new parent has not reaped yet.
+    const auto running = [pid] {
+        std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+        std::string text;
+        std::getline(stat, text);
+        const size_t close = text.rfind(')');
+        return close != std::string::npos && close + 2 < text.size() && text[close + 2] != 'Z';
+    };
+    const double end = nowMs() + 3000;
+    while (running() && nowMs() < end)
+        usleep(10'000);
+    EXPECT_FALSE(running()) << "kadenzo-psu-sim " << pid << " outlived its test";
+    if (running())
+        kill(pid, SIGKILL);
 }
 
 TEST(SimProgram, LeavesAFileWhereItsLinkWouldGo) {

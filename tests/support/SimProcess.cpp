@@ -13,8 +13,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/wait.h>
+#if defined(__linux__)
+#include <sys/prctl.h>
+#endif
 #include <termios.h>
 #include <unistd.h>
 
@@ -59,6 +61,8 @@ SimProcess::SimProcess(std::vector<std::string> args, bool waitReady, const Prep
 
     int inPipe[2];
     int outPipe[2];
+    // Close-on-exec: the simulator keeps only the ends that dup2 gives it, so that its
+    // standard input ends when this process closes its end.
     if (pipe(inPipe) != 0)
         return;
     if (pipe(outPipe) != 0) {
@@ -66,16 +70,9 @@ SimProcess::SimProcess(std::vector<std::string> args, bool waitReady, const Prep
         close(inPipe[1]);
         return;
     }
-    const std::string errPath = file("stderr.txt");
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, inPipe[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, outPipe[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
     for (int fd : {inPipe[0], inPipe[1], outPipe[0], outPipe[1]})
-        posix_spawn_file_actions_addclose(&actions, fd);
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+    const std::string errPath = file("stderr.txt");
 
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
@@ -93,18 +90,31 @@ SimProcess::SimProcess(std::vector<std::string> args, bool waitReady, const Prep
         argv.push_back(a.data());
     argv.push_back(nullptr);
 
-    int rc = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
+    // Forked by hand rather than spawned, so that the child can ask the kernel for SIGTERM
+    // when this process ends: a test that aborts (a failed sanitizer check, a crash) takes
+    // its simulator with it instead of leaving it running, adopted by init. Between fork
+    // and exec the child makes only async-signal-safe calls.
+    [[maybe_unused]] const pid_t parent = getpid();
+    const pid_t child = fork();
+    if (child == 0) {
+#if defined(__linux__)
+        if (prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || getppid() != parent)
+            _exit(127); // the test is already gone
+#endif
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (err < 0 || dup2(inPipe[0], STDIN_FILENO) < 0 || dup2(outPipe[1], STDOUT_FILENO) < 0 ||
+            dup2(err, STDERR_FILENO) < 0)
+            _exit(127);
+        execve(program.c_str(), argv.data(), envp.data());
+        _exit(127);
+    }
     close(inPipe[0]);
     close(outPipe[1]);
     in_ = inPipe[1];
     out_ = outPipe[0];
-    fcntl(in_, F_SETFD, FD_CLOEXEC);
-    fcntl(out_, F_SETFD, FD_CLOEXEC);
-    if (rc != 0) {
-        pid_ = -1;
+    if (child < 0)
         return;
-    }
+    pid_ = child;
     if (waitReady)
         ready_ = waitForLine("port: ").has_value();
 }
