@@ -17,6 +17,10 @@ struct WritesCase {
     int32_t lineEndMode;
     std::vector<std::string> writes;
 };
+// The case's name, not its bytes, in test listings and failures.
+void PrintTo(const WritesCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CommandWrites : public ::testing::TestWithParam<WritesCase> {};
 
@@ -45,6 +49,9 @@ struct ReplyCase {
     bool valid;
     bool on; // output on, or current-limit regulation
 };
+void PrintTo(const ReplyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class OutputReply : public ::testing::TestWithParam<ReplyCase> {};
 

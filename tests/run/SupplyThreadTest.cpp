@@ -75,6 +75,10 @@ struct SlowCase {
     const char* name;
     const char* console;
 };
+// The case's name, not its bytes, in test listings and failures.
+void PrintTo(const SlowCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SlowSupply : public SupplyThreadRun, public ::testing::WithParamInterface<SlowCase> {};
 

@@ -16,6 +16,10 @@ struct KeyCase {
     char16_t key;
     CellKey expected;
 };
+// The case's name, not its bytes, in test listings and failures.
+void PrintTo(const KeyCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class CellKeys : public ::testing::TestWithParam<KeyCase> {};
 
