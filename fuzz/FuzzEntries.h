@@ -12,7 +12,9 @@ namespace kadenzo::fuzz {
 int seqReaderOne(const uint8_t* data, size_t size);
 
 // CSV import: every imported value is within the limits it was imported with
-// and formatted; only a file without data is refused.
+// and formatted; only a file without data is refused. A file in the plain comma
+// form imports to the same steps when written in each other dialect (";" with
+// decimal commas, quoted values, a UTF-8 or UTF-16 byte-order mark).
 int csvImportOne(const uint8_t* data, size_t size);
 
 } // namespace kadenzo::fuzz
