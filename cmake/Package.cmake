@@ -3,7 +3,7 @@
 # the X11 platform it starts on are named here.
 set(CPACK_PACKAGE_NAME kadenzo)
 set(CPACK_PACKAGE_VENDOR "Kadenzo")
-set(CPACK_PACKAGE_CONTACT "Kadenzo developers <kadenzo@localhost>")
+set(CPACK_PACKAGE_CONTACT "${KADENZO_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION
     "Kadenzo drives a programmable bench DC power supply over a serial port and plays\n"
@@ -22,4 +22,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dseg")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2")
+
+# The programs find their libraries where the system keeps them: no RUNPATH in what is
+# installed (Qt's project set-up would give them $ORIGIN:$ORIGIN/../lib).
+set_target_properties(kadenzo kadenzo-run kadenzo-psu-sim PROPERTIES INSTALL_RPATH "")
 include(CPack)
