@@ -100,20 +100,22 @@ TEST(SimProgram, DataDirChoosesTheFolderOfItsPort) {
 // A test that dies (a sanitizer's abort, a crash) takes its simulator with it.
 TEST(SimProgramDeathTest, EndsWithTheTestThatStartedIt) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string pidFile =
-        (fs::temp_directory_path() / ("kadenzo-sim-pid-" + std::to_string(getpid()))).string();
+    // Named after this process: the statement runs in a child of it.
+    const auto pidFile = [](pid_t test) {
+        return (fs::temp_directory_path() / ("kadenzo-sim-pid-" + std::to_string(test))).string();
+    };
     EXPECT_DEATH(
         {
             SimProcess sim;
-            std::ofstream(pidFile) << (sim.ready() ? sim.pid() : -1);
+            std::ofstream(pidFile(getppid())) << (sim.ready() ? sim.pid() : -1);
             std::abort();
         },
         "");
-    std::ifstream in(pidFile);
+    std::ifstream in(pidFile(getpid()));
     pid_t pid = -1;
     in >> pid;
     in.close();
-    fs::remove(pidFile);
+    fs::remove(pidFile(getpid()));
     ASSERT_GT(pid, 0);
     // Gone, or a zombie that its new parent has not reaped yet.
     const auto running = [pid] {
