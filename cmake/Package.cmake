@@ -5,12 +5,14 @@ set(CPACK_PACKAGE_NAME kadenzo)
 set(CPACK_PACKAGE_VENDOR "Kadenzo")
 set(CPACK_PACKAGE_CONTACT "${KADENZO_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
+# Lines of at most 79 characters: the control file indents each by one.
 set(CPACK_PACKAGE_DESCRIPTION
-    "Kadenzo drives a programmable bench DC power supply over a serial port and plays\n"
-    "voltage and current-limit sequences on it: a table of steps (volts, current limit,\n"
-    "comment) run automatically or by hand, with two red seven-segment readouts.\n"
-    "Includes kadenzo-run, which plays a sequence from the command line for test rigs\n"
-    "and scripts, and kadenzo-psu-sim, a simulated supply for trying it without one.")
+    "Kadenzo drives a programmable bench DC power supply over a serial port\n"
+    "and plays voltage and current-limit sequences on it: a table of steps\n"
+    "(volts, current limit, comment) run automatically or by hand, with two\n"
+    "red seven-segment readouts. Includes kadenzo-run, which plays a sequence\n"
+    "from the command line for test rigs and scripts, and kadenzo-psu-sim,\n"
+    "a simulated supply for trying it without one.")
 string(REPLACE ";" "" CPACK_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
