@@ -277,8 +277,7 @@ struct RunLog::State {
               isoTimeWithOffset(t) + " on");
         write(kRunLogColumns);
         if (out && failure)
-            failure(kRunLogContinued + lost + " was deleted during the run; the log goes on in " +
-                    path);
+            failure(kRunLogContinued + path);
     }
 
     void started(const RunStarted& run) {

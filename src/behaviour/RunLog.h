@@ -56,8 +56,8 @@ inline constexpr const char* kRunLogColumns =
 // What the status says when a log cannot be written: kRunLogFailed + path + ": " + reason.
 inline constexpr const char* kRunLogFailed = "Run log not written: ";
 // What it says when the file was deleted during the run and the log goes on in a new one:
-// kRunLogContinued + old path + " was deleted during the run; the log goes on in " + new path.
-inline constexpr const char* kRunLogContinued = "Run log ";
+// kRunLogContinued + the new file's path (the new file names the one lost).
+inline constexpr const char* kRunLogContinued = "Run log deleted during the run; it goes on in ";
 
 class RunLog {
 public:

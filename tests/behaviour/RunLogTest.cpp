@@ -350,8 +350,7 @@ TEST_F(RunLogOnFakes, ALogDeletedDuringTheRunGoesOnInANewFileAndSaysSo) {
 
         const std::string next = log.lastPath();
         ASSERT_EQ(failures.size(), 1u);
-        EXPECT_EQ(failures[0], kRunLogContinued + first +
-                                   " was deleted during the run; the log goes on in " + next);
+        EXPECT_EQ(failures[0], kRunLogContinued + next);
         EXPECT_EQ(QFileInfo(QString::fromStdString(next)).dir(), QDir(folder));
         if (k.replaced) {
             EXPECT_NE(next, first);
