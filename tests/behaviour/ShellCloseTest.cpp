@@ -28,8 +28,8 @@ TEST_F(ShellClose, WritesConfigIniOrSaysItCannot) {
         bool written;
     };
     const Case cases[] = {
-        {"a writable folder", [](const QTemporaryDir& d) { return d.filePath("config.INI").toStdString(); },
-         true},
+        {"a writable folder",
+         [](const QTemporaryDir& d) { return d.filePath("config.INI").toStdString(); }, true},
         {"its folder deleted since the start",
          [](const QTemporaryDir& d) { return d.filePath("gone/config.INI").toStdString(); }, false},
         {"a folder in its place",
@@ -53,9 +53,9 @@ TEST_F(ShellClose, WritesConfigIniOrSaysItCannot) {
             EXPECT_EQ(f.readAll().toStdString(), "2,3,0");
             EXPECT_TRUE(prompts.shown.empty());
         } else {
-            EXPECT_EQ(prompts.shown, (std::vector<std::string>{"error:" + std::string(kConfigNotSaved) +
-                                                               c.st.configPath +
-                                                               kConfigNotSavedTail}));
+            EXPECT_EQ(prompts.shown,
+                      (std::vector<std::string>{"error:" + std::string(kConfigNotSaved) +
+                                                c.st.configPath + kConfigNotSavedTail}));
         }
     }
 }
