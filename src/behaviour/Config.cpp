@@ -116,16 +116,16 @@ bool readConfig(MainState& st, Prompts& prompts) {
     return true;
 }
 
-void writeConfig(const MainState& st, const std::string& portBoxText) {
+bool writeConfig(const MainState& st, const std::string& portBoxText) {
     if (st.configPath.empty())
-        return;
+        return true;
     std::string line;
     line += firstDigit(st.selectedModel);
     line += ',';
     line += portField(portBoxText);
     line += ',';
     line += firstDigit(st.lineEndMode);
-    writeRegularFile(st.configPath, line);
+    return writeRegularFile(st.configPath, line);
 }
 
 } // namespace kadenzo

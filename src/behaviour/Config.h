@@ -19,7 +19,14 @@ constexpr size_t kConfigPathCapacity = 250;
 bool readConfig(MainState& st, Prompts& prompts);
 
 // The close write: model digit, the port box text ("0" for "No COM Port found"), line-end digit.
-void writeConfig(const MainState& st, const std::string& portBoxText);
+// False when the file could not be written (nothing to write without a path counts as done).
+bool writeConfig(const MainState& st, const std::string& portBoxText);
+
+// What is said when the close cannot write config.INI: kConfigNotSaved + path +
+// kConfigNotSavedTail.
+inline constexpr const char* kConfigNotSaved = "Cannot write the settings to ";
+inline constexpr const char* kConfigNotSavedTail =
+    ": the model, port and line end chosen are not kept for the next start.";
 
 inline constexpr const char* kConfigMissingMessage =
     "Unable to open configuration file.\nFile either missing or first time use.\nCreating "

@@ -3,6 +3,7 @@
 #include "behaviour/Context.h"
 #include "behaviour/Link.h"
 #include "behaviour/SequenceEditor.h"
+#include "platform/RegularFile.h"
 #include "sequence/NumberText.h"
 #include "sequence/SeqFile.h"
 #include "sequence/SupplyModels.h"
@@ -17,6 +18,13 @@
 #include <charconv>
 #include <optional>
 #include <utility>
+#include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace kadenzo {
 namespace {
@@ -167,6 +175,7 @@ struct RunLog::State {
     bool failed = false; // told once per run
     std::chrono::steady_clock::time_point start;
     std::optional<StepApplied> step;
+    std::vector<std::string> header; // the lines before the columns, for a file continued
 
     void fail(const QString& reason) {
         out.reset();
@@ -186,35 +195,89 @@ struct RunLog::State {
             fail(out->errorString());
     }
 
+    // Opens `name` in `dir`, or when that is taken, "-2", "-3", ... before ".csv": a name
+    // taken is never overwritten. Never waits (a FIFO of that name counts as taken).
+    bool openNew(const std::string& dir, const std::string& name) {
+        const std::string stem = name.size() > 4 && name.substr(name.size() - 4) == ".csv"
+                                     ? name.substr(0, name.size() - 4)
+                                     : name;
+        OpenedFile f;
+        for (int n = 1; n < 1000; ++n) {
+            const std::string each = n == 1 ? name : stem + "-" + intToText(n) + ".csv";
+            path = QDir(QString::fromStdString(dir))
+                       .filePath(QString::fromStdString(each))
+                       .toStdString();
+            f = openRegularFileForWriting(path, true);
+            if (f.fd >= 0)
+                return adopt(f.fd);
+            if (!f.exists)
+                break;
+        }
+        fail(QString::fromStdString(f.error));
+        return false;
+    }
+
+    bool adopt(int fd) {
+        out.emplace();
+        if (out->open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle))
+            return true;
+#ifdef _WIN32
+        ::_close(fd);
+#else
+        ::close(fd);
+#endif
+        fail(out->errorString());
+        return false;
+    }
+
     bool open(std::chrono::system_clock::time_point t) {
         if (!file.empty()) {
             path = file;
-            out.emplace(QString::fromStdString(path));
-            if (out->open(QIODevice::WriteOnly | QIODevice::Truncate))
-                return true;
-            fail(out->errorString());
+            // Replaced when it is a regular file; anything else (a FIFO, a device, a folder)
+            // is refused without waiting on it.
+            const OpenedFile f = openRegularFileForWriting(path, false);
+            if (f.fd >= 0)
+                return adopt(f.fd);
+            fail(QString::fromStdString(f.error));
             return false;
         }
         const QString dir = QString::fromStdString(folder);
-        const std::string base = runLogFileName(t);
-        path = QDir(dir).filePath(QString::fromStdString(base)).toStdString();
+        path = QDir(dir).filePath(QString::fromStdString(runLogFileName(t))).toStdString();
         if (!QDir().mkpath(dir)) {
             fail(QStringLiteral("the folder cannot be made"));
             return false;
         }
-        const std::string stem = base.substr(0, base.size() - 4);
-        for (int n = 1; n < 1000; ++n) {
-            const std::string name = n == 1 ? base : stem + "-" + intToText(n) + ".csv";
-            path = QDir(dir).filePath(QString::fromStdString(name)).toStdString();
-            out.emplace(QString::fromStdString(path));
-            // A name taken by another run is never overwritten.
-            if (out->open(QIODevice::WriteOnly | QIODevice::NewOnly))
-                return true;
-            if (!QFileInfo::exists(QString::fromStdString(path)))
-                break;
+        return openNew(folder, runLogFileName(t));
+    }
+
+    // The file written is gone (deleted, or its folder with it) or its name now names
+    // another: the log goes on in a new file in the same folder, made again when it is
+    // gone, under the header again and a line saying what it continues. Told once for each
+    // file lost.
+    void keepWritingAt(std::chrono::system_clock::time_point t) {
+        if (!out || stillNamedBy(out->handle(), path))
+            return;
+        out.reset();
+        const std::string lost = path;
+        const QFileInfo was(QString::fromStdString(lost));
+        const std::string dir = was.absolutePath().toStdString();
+        const std::string name = file.empty() ? runLogFileName(t) : was.fileName().toStdString();
+        if (!QDir().mkpath(QString::fromStdString(dir))) {
+            fail(QStringLiteral("it was deleted during the run, and its folder cannot be made "
+                                "again"));
+            return;
         }
-        fail(out->errorString());
-        return false;
+        if (!openNew(dir, name))
+            return;
+        for (const std::string& line : header)
+            write(line);
+        write("# continued: " + lost +
+              " was deleted during the run; this file holds the rows "
+              "from " +
+              isoTimeWithOffset(t) + " on");
+        write(kRunLogColumns);
+        if (out && failure)
+            failure(kRunLogContinued + path);
     }
 
     void started(const RunStarted& run) {
@@ -230,29 +293,35 @@ struct RunLog::State {
         if (!open(now.wallClock))
             return;
         const bool automatic = run.mode == RunMode::Automatic;
-        write("# " + oneLine(f.program) + " run log");
-        write("# supply: " + oneLine(f.identification));
-        write("# port: " + oneLine(f.port) + ", line end " + f.lineEnd);
-        write("# model: " + oneLine(f.model));
+        header.clear();
+        header.push_back("# " + oneLine(f.program) + " run log");
+        header.push_back("# supply: " + oneLine(f.identification));
+        header.push_back("# port: " + oneLine(f.port) + ", line end " + f.lineEnd);
+        header.push_back("# model: " + oneLine(f.model));
         if (!f.sequenceFile.empty())
-            write("# sequence file: " + oneLine(f.sequenceFile));
-        write("# sequence SHA-256: " + f.sequenceSha256);
-        write(std::string("# run: ") + (automatic ? "automatic" : "manual") + ", " +
-              intToText(run.steps) + " steps");
+            header.push_back("# sequence file: " + oneLine(f.sequenceFile));
+        header.push_back("# sequence SHA-256: " + f.sequenceSha256);
+        header.push_back(std::string("# run: ") + (automatic ? "automatic" : "manual") + ", " +
+                         intToText(run.steps) + " steps");
         if (automatic)
-            write("# step time: " + intToText(run.stepMs) + " ms");
-        write("# passes: " + intToText(run.passes));
-        write(std::string("# Auto DC ON: ") + (f.autoOn ? "on" : "off") +
-              ", Auto DC OFF: " + (f.autoOff ? "on" : "off"));
-        write("# started: " + isoTimeWithOffset(now.wallClock));
+            header.push_back("# step time: " + intToText(run.stepMs) + " ms");
+        header.push_back("# passes: " + intToText(run.passes));
+        header.push_back(std::string("# Auto DC ON: ") + (f.autoOn ? "on" : "off") +
+                         ", Auto DC OFF: " + (f.autoOff ? "on" : "off"));
+        header.push_back("# started: " + isoTimeWithOffset(now.wallClock));
+        for (const std::string& line : header)
+            write(line);
         write(kRunLogColumns);
     }
 
-    void applied(const StepApplied& s) { step = s; }
+    void applied(const StepApplied& s) {
+        step = s;
+    }
 
     void reading(const ReadingTaken& r) {
         if (!running || !out)
             return;
+        keepWritingAt(r.wallClock);
         const SupplyStatus& st = r.status;
         std::string row = isoTimeWithOffset(r.wallClock);
         row += ',' + secondsText(r.monotonic - start);
@@ -278,6 +347,7 @@ struct RunLog::State {
         if (!running)
             return;
         running = false;
+        keepWritingAt(clock().wallClock);
         write("# ended: " + endedText(e));
         out.reset();
     }

@@ -8,7 +8,9 @@
 //   one row per reading taken during the run, flushed as it is written
 //   # ended: complete | stopped by the user | link lost at step S, pass P
 //
-// A log that cannot be written is told once per run (onFailure) and the run goes on.
+// A log that cannot be written is told once per run (onFailure) and the run goes on. A log
+// deleted during the run (its folder with it) is noticed at the next line: it goes on in a
+// new file in that folder, made again, which says what it continues; that is told too.
 #include "behaviour/Events.h"
 
 #include <chrono>
@@ -53,6 +55,9 @@ inline constexpr const char* kRunLogColumns =
     "time,elapsed_s,pass,step,comment,set_V,set_A,meas_V,meas_A,mode,output";
 // What the status says when a log cannot be written: kRunLogFailed + path + ": " + reason.
 inline constexpr const char* kRunLogFailed = "Run log not written: ";
+// What it says when the file was deleted during the run and the log goes on in a new one:
+// kRunLogContinued + the new file's path (the new file names the one lost).
+inline constexpr const char* kRunLogContinued = "Run log deleted during the run; it goes on in ";
 
 class RunLog {
 public:
@@ -74,7 +79,8 @@ public:
     // Each run writes a new file in `folder` (made when missing), named from its start
     // time; a name already taken gets "-2", "-3", ... before ".csv".
     void setFolder(std::string folder);
-    // Each run writes `path`, replacing what it held. Empty: back to the folder.
+    // Each run writes `path`, replacing what it held when it is a regular file (anything
+    // else is refused, never waited on). Empty: back to the folder.
     void setFile(std::string path);
     // Where the next run's log goes when no file is set.
     const std::string& folder() const;
@@ -82,6 +88,8 @@ public:
     // Off: runs write no log (on by default).
     void setEnabled(bool on);
 
+    // What the user is told about the log: that it cannot be written, or that it goes on in
+    // a new file.
     void onFailure(FailureSink sink);
     // The clock read when a run starts (tests fix it).
     void setClock(ClockSource clock);

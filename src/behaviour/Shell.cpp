@@ -105,7 +105,10 @@ bool Shell::FormCloseQuery() {
 }
 
 void Shell::FormClose() {
-    writeConfig(c.st, c.commsView.portText());
+    // Settings that cannot be kept (a read-only or vanished data folder) are said, not lost
+    // without a word.
+    if (!writeConfig(c.st, c.commsView.portText()))
+        c.prompts.error(kConfigNotSaved + c.st.configPath + kConfigNotSavedTail);
     // Nothing is polled or stepped once the port is released (the program ends after this,
     // but the supply's thread may still see a tick before it does).
     c.Timer1.setEnabled(false);

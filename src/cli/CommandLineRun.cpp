@@ -1,10 +1,13 @@
 #include "cli/CommandLineRun.h"
 
+#include "behaviour/Config.h"
 #include "behaviour/Guard.h"
 #include "cli/Progress.h"
 #include "platform/DataFolder.h"
 #include "platform/RegularFile.h"
+#include "sequence/NumberText.h"
 #include "sequence/StepCheck.h"
+#include "sequence/SupplyModels.h"
 #include "serial/TCWSerial.h"
 
 #include <algorithm>
@@ -23,6 +26,34 @@ bool isCsvName(const std::string& name) {
     std::transform(tail.begin(), tail.end(), tail.begin(),
                    [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
     return tail == ".csv";
+}
+
+std::string modelCaption(int model) {
+    const SupplyModel* m = findSupplyModel(model);
+    return m ? m->caption : "model " + std::to_string(model);
+}
+
+// Why `log` cannot be the run log of a run of `input`; empty when it can. The log replaces
+// a regular file or makes a new one; it never waits on a FIFO or device, and never
+// overwrites the sequence it records.
+std::string logRefusal(const std::string& log, const std::string& input) {
+    namespace fs = std::filesystem;
+    const fs::path path(log);
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (fs::exists(st)) {
+        if (fs::is_directory(st))
+            return "it is a folder";
+        if (!fs::is_regular_file(st))
+            return "it is no regular file (a FIFO, a device or a socket)";
+        if (fs::equivalent(path, fs::path(input), ec))
+            return "it is the sequence file itself";
+        return {};
+    }
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    if (!fs::is_directory(folder, ec))
+        return "its folder does not exist";
+    return {};
 }
 
 } // namespace
@@ -86,8 +117,11 @@ std::optional<int> CommandLineRun::start(const std::function<bool()>& stopAsked)
     runner_.wire();
     auto linkError = c.CWSerial1.OnError;
     c.CWSerial1.OnError = [this, linkError](TCWSerial& s, int32_t code, const std::string& m) {
-        if (openingPort_ && code != serr::Timeout)
+        if (openingPort_ && code != serr::Timeout) {
             portError_ = m;
+            portErrorCode_ = code;
+            portErrorPort_ = s.ComPort;
+        }
         if (linkError)
             linkError(s, code, m);
     };
@@ -97,17 +131,34 @@ std::optional<int> CommandLineRun::start(const std::function<bool()>& stopAsked)
         if (args_.model)
             st.selectedModel = *args_.model;
     };
+    const std::optional<std::string> folder = dataFolder();
+    const std::string config = folder ? *folder + pathSeparator() + "config.INI" : std::string();
+    std::error_code ec;
+    const bool hadConfig = !config.empty() && std::filesystem::exists(config, ec);
     openingPort_ = true;
     shell_.FormCreate();
     openingPort_ = false;
     // No idle poll: the run starts at once, and nobody looks at the readouts.
     c.Timer3.setEnabled(false);
+    // The windows' box about a missing config.INI is said in our own words.
+    const std::string configMissing = HeadlessPrompts::oneLine(kConfigMissingMessage);
     for (const std::string& m : prompts_.messages)
-        note(m); // config.INI missing and made anew
+        if (m != configMissing)
+            note(m);
     prompts_.messages.clear();
+    if (!hadConfig) {
+        if (!config.empty() && std::filesystem::is_regular_file(config, ec))
+            note("made " + config + " with the defaults (model 1, no port, line end LF)");
+        else
+            say("cannot make " + (config.empty() ? std::string("config.INI") : config) +
+                "; going on with the defaults and the options");
+    }
     if (c.st.comPort == 0 || !portError_.empty()) {
-        say(portError_.empty() ? "no serial port: config.INI names none (give one with --port N)"
-                               : portError_);
+        // The port in use is forgotten by the start-up: it is named as it was tried.
+        say(portErrorCode_ == serr::PortInUse
+                ? "port COM" + std::to_string(portErrorPort_) + " is in use by another program"
+            : portError_.empty() ? "no serial port: config.INI names none (give one with --port N)"
+                                 : portError_);
         return exitcode::NoPort;
     }
     if (args_.model)
@@ -127,17 +178,11 @@ std::optional<int> CommandLineRun::start(const std::function<bool()>& stopAsked)
         main_.passes = std::to_string(*args_.passes);
     }
     if (!args_.log.empty()) {
-        // The log of the windows' program, in the file named: a folder that is not there
-        // refuses the run before anything is sent; a write failing later is said and the
-        // run goes on, as in the windows' program.
-        const std::filesystem::path path(args_.log);
-        std::error_code ec;
-        const std::filesystem::path folder =
-            path.has_parent_path() ? path.parent_path() : std::filesystem::path(".");
-        if (std::filesystem::is_directory(path, ec) || !std::filesystem::is_directory(folder, ec)) {
-            say("cannot write the run log " + args_.log + ": " +
-                (std::filesystem::is_directory(path, ec) ? "it is a folder"
-                                                         : "its folder does not exist"));
+        // The log of the windows' program, in the file named: a file it cannot be refuses the
+        // run before anything is sent; a write failing later is said and the run goes on, as
+        // in the windows' program.
+        if (const std::string why = logRefusal(args_.log, args_.file); !why.empty()) {
+            say("cannot write the run log " + args_.log + ": " + why);
             return exitcode::BadInput;
         }
         log_ = std::make_unique<RunLog>(c.events, [this] {
@@ -185,12 +230,15 @@ std::optional<int> CommandLineRun::start(const std::function<bool()>& stopAsked)
         say(status);
         return exitcode::WrongModel;
     }
+    std::string port = "COM" + std::to_string(c.st.comPort);
+    if (const std::string device = c.CWSerial1.PortDevice(c.st.comPort); !device.empty())
+        port += " (" + device + ")";
     if (linkState_ == LinkState::Lost || status.rfind(kNoPsuStatus, 0) == 0) {
-        say(status);
+        say("no supply answered on " + port + ": nothing was sent but the identification");
         return exitcode::LinkLost;
     }
     if (linkState_ == LinkState::NoPort) {
-        say(status);
+        say("port " + port + " is not open: nothing was sent");
         return exitcode::NoPort;
     }
     say(status.empty() ? std::string("the run did not start") : status);
@@ -210,17 +258,35 @@ std::optional<int> CommandLineRun::load() {
         editor_.ImportCsv();
     else
         editor_.LoadSequence();
-    // The steps a model does not allow are named when the run starts, against the model in
-    // force then (--model may change it).
-    std::vector<std::string> problems;
+    // The editor's texts that speak of what a person does next are said in our own words.
     const std::string stepsBeyond = HeadlessPrompts::oneLine(loadedStepsText(
         name, unsendableSteps(c.table, c.st.maxVolts, c.st.maxAmps), c.st.maxVolts, c.st.maxAmps));
-    for (const std::string& m : prompts_.messages)
-        if (csv || m != stepsBeyond)
-            problems.push_back(m);
+    const std::string incomplete = "File " + name + " is incomplete: ";
+    std::vector<std::string> problems;
+    for (const std::string& m : prompts_.messages) {
+        if (!csv && m == stepsBeyond)
+            continue; // named below, against the model in force (--model may change it)
+        if (!csv && m.rfind(incomplete, 0) == 0) {
+            // A file cut short is not played: nobody is there to decide whether to. What it
+            // lacks is said; what the editor would make of it (unsaved changes) is not.
+            const size_t missing = m.find(" is missing.");
+            problems.push_back((missing == std::string::npos ? m : m.substr(0, missing + 12)) +
+                               " Not played.");
+            continue;
+        }
+        problems.push_back(m);
+    }
     prompts_.messages.clear();
+    if (csv && !prompts_.illegalImportSteps.empty()) {
+        // The windows' import replaces each such value by a default; a script must hear it.
+        const std::vector<int>& bad = prompts_.illegalImportSteps;
+        problems.push_back("File " + name + ": " + describeSteps(bad) +
+                           (bad.size() == 1 ? " holds" : " hold") +
+                           " a value beyond the limits of the " + modelCaption(c.st.selectedModel) +
+                           " (Volts 0 to " + format42(c.st.maxVolts) + ", I Limit 0.01 to " +
+                           format32(c.st.maxAmps) + "); not played");
+    }
     if (!problems.empty()) {
-        // A file cut short is refused too: nobody is there to decide whether to play it.
         for (const std::string& m : problems)
             say(m);
         return exitcode::BadInput;
@@ -236,6 +302,15 @@ std::optional<int> CommandLineRun::load() {
     }
     if (args_.model)
         selectModel(*args_.model); // over the model the .seq file names
+    // The steps the model in force does not allow: the run would refuse them at its start.
+    if (const std::vector<int> bad = unsendableSteps(c.table, c.st.maxVolts, c.st.maxAmps);
+        !bad.empty()) {
+        say("File " + name + ": " + describeSteps(bad) + (bad.size() == 1 ? " holds" : " hold") +
+            " a value that is not a number within the limits of the " +
+            modelCaption(c.st.selectedModel) + " (" + describeLimits(c.st.maxVolts, c.st.maxAmps) +
+            "); not played");
+        return exitcode::BadInput;
+    }
     return std::nullopt;
 }
 

@@ -92,6 +92,8 @@ private:
     // The port's errors while it is opened.
     bool openingPort_ = false;
     std::string portError_;
+    int32_t portErrorCode_ = 0;
+    int32_t portErrorPort_ = 0;
 
     int32_t steps_ = 0;
     int32_t passes_ = 1;

@@ -34,9 +34,12 @@ std::optional<std::string> HeadlessPrompts::openFile(FileDialogSpec& dialog) {
     return name;
 }
 
-bool HeadlessPrompts::previewImport(const CsvPreview&) {
-    importAccepted = true;
-    return true;
+bool HeadlessPrompts::previewImport(const CsvPreview& preview) {
+    // The import would play a default in place of each such value: nobody is there to see
+    // it, so the file is not imported.
+    illegalImportSteps = preview.illegalSteps;
+    importAccepted = illegalImportSteps.empty();
+    return importAccepted;
 }
 
 std::string HeadlessPrompts::oneLine(const std::string& text) {

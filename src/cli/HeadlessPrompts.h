@@ -1,7 +1,8 @@
 #pragma once
 // Prompts with nobody to answer them: boxes become messages the command-line runner
 // prints, a file dialog answers with the file named on the command line, a CSV preview
-// imports, and a question is answered Cancel (nothing is changed or written).
+// imports unless a value is beyond the limits (the steps are refused, never changed), and
+// a question is answered Cancel (nothing is changed or written).
 #include "behaviour/Prompts.h"
 
 #include <functional>
@@ -19,6 +20,8 @@ public:
     std::optional<std::string> fileToOpen;
     // A CSV preview was answered Import.
     bool importAccepted = false;
+    // The steps of the CSV file last previewed that hold a value beyond the limits.
+    std::vector<int> illegalImportSteps;
     // When set, each box is handed to it as it comes instead of being kept.
     std::function<void(const std::string&)> onMessage;
 

@@ -155,7 +155,8 @@ std::string runUsage() {
            "  --passes P      number of passes (default 1)\n"
            "  --dc-on         send \"ON\" after the first step\n"
            "  --dc-off        send \"OFF\" at completion, or when stopped by a signal\n"
-           "  --log FILE.csv  write the run log to FILE.csv\n"
+           "  --log FILE.csv  write the run log to FILE.csv (a regular file or a new one,\n"
+           "                  never the sequence file)\n"
            "  --data-dir DIR  data folder holding config.INI and ports/ (instead of the\n"
            "                  per-user Kadenzo folder)\n"
            "  --quiet         print errors only\n"
@@ -164,7 +165,7 @@ std::string runUsage() {
            "\n"
            "Exit status: 0 completed; 1 bad arguments or file; 2 no port, or the port\n"
            "cannot be opened; 3 wrong supply model; 4 no reply from the supply (link\n"
-           "lost); 130 stopped by SIGINT or SIGTERM.\n";
+           "lost); 130 stopped by SIGINT, SIGTERM or SIGHUP.\n";
 }
 
 } // namespace kadenzo

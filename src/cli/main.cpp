@@ -7,12 +7,16 @@
 
 #include <QCoreApplication>
 
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <unistd.h>
 #include <vector>
 
 int main(int argc, char** argv) {
+    // A standard error (or output) whose reader has gone must not end a run: its writes
+    // fail with EPIPE and are let go, and the run ends as it would have, "OFF" and log too.
+    std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     const kadenzo::ParsedArguments parsed = kadenzo::parseRunArguments(args);
     switch (parsed.action) {
@@ -36,7 +40,7 @@ int main(int argc, char** argv) {
     {
         kadenzo::QtSerialControl serial;
         kadenzo::CommandLineRun run(parsed.run, serial, stderr, ::isatty(STDERR_FILENO) == 1);
-        kadenzo::SignalPipe stopSignals([&run] { run.interrupt(); });
+        kadenzo::SignalPipe stopSignals([&run] { run.interrupt(); }, kadenzo::exitcode::Signalled);
         run.onFinished = [](int code) { QCoreApplication::exit(code); };
         try {
             const std::optional<int> ended =

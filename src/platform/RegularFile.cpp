@@ -4,9 +4,34 @@
 #include <cstring>
 
 #ifdef _WIN32
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <io.h>
 #include <iterator>
+#include <sys/stat.h>
+OpenedFile openRegularFileForWriting(const std::string& path, bool newOnly) {
+    OpenedFile r;
+    std::error_code ec;
+    if (std::filesystem::exists(path, ec)) {
+        r.exists = true;
+        if (newOnly || !std::filesystem::is_regular_file(path, ec)) {
+            r.error = newOnly ? "File exists" : kTextNotRegularFile;
+            return r;
+        }
+    }
+    r.fd = ::_open(path.c_str(), _O_WRONLY | _O_CREAT | _O_BINARY | (newOnly ? _O_EXCL : _O_TRUNC),
+                   _S_IREAD | _S_IWRITE);
+    if (r.fd < 0)
+        r.error = std::strerror(errno);
+    return r;
+}
+
+bool stillNamedBy(int, const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(path, ec);
+}
+
 #else
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -115,6 +140,42 @@ bool writeRegularFile(const std::string& path, const std::string& bytes) {
         done += static_cast<size_t>(n);
     }
     return true;
+}
+
+OpenedFile openRegularFileForWriting(const std::string& path, bool newOnly) {
+    OpenedFile r;
+    // O_NONBLOCK: a FIFO without a reader fails at once (ENXIO) instead of waiting for one;
+    // O_TRUNC is left until the file is known to be regular.
+    const int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (newOnly ? O_EXCL : 0);
+    Fd f{::open(path.c_str(), flags, 0666)};
+    if (f.fd < 0) {
+        r.exists = errno == EEXIST;
+        r.error = std::strerror(errno);
+        return r;
+    }
+    if (!isRegular(f.fd)) {
+        r.exists = true;
+        r.error = kTextNotRegularFile;
+        return r;
+    }
+    if (!newOnly && ::ftruncate(f.fd, 0) != 0) {
+        r.error = std::strerror(errno);
+        return r;
+    }
+    // Writes to a regular file never block; the flag is dropped all the same.
+    ::fcntl(f.fd, F_SETFL, ::fcntl(f.fd, F_GETFL) & ~O_NONBLOCK);
+    r.fd = f.fd;
+    f.fd = -1;
+    return r;
+}
+
+bool stillNamedBy(int fd, const std::string& path) {
+    struct stat held {
+    }, named{};
+    if (::fstat(fd, &held) != 0 || held.st_nlink == 0)
+        return false;
+    return ::stat(path.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+           named.st_ino == held.st_ino;
 }
 
 #endif

@@ -12,6 +12,10 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
 using namespace kadenzo;
 using namespace kadenzo::test;
 
@@ -234,8 +238,27 @@ TEST_F(RunLogOnFakes, ALogThatCannotBeWrittenIsToldOnceAndTheRunGoesOnUnchanged)
         const char* reason; // part of the message
     };
     const Case cases[] = {
-        {"disk full", [](RunLog& l, const QTemporaryDir&) { l.setFile("/dev/full"); },
-         "No space left on device"},
+        {"no room: writes fail after the first bytes",
+         [](RunLog& l, const QTemporaryDir& d) {
+             l.setFile(d.filePath("big.csv").toStdString());
+             // The header is longer than this process may now write to a file.
+             std::signal(SIGXFSZ, SIG_IGN);
+             rlimit r{};
+             getrlimit(RLIMIT_FSIZE, &r);
+             r.rlim_cur = 100;
+             setrlimit(RLIMIT_FSIZE, &r);
+         },
+         "big.csv: "}, // Qt gives no reason for a write cut short
+        // A device or a FIFO is no log file: refused at once, never waited on.
+        {"a device", [](RunLog& l, const QTemporaryDir&) { l.setFile("/dev/full"); },
+         "Not a regular file"},
+        {"a FIFO with no reader",
+         [](RunLog& l, const QTemporaryDir& d) {
+             const std::string fifo = d.filePath("fifo.csv").toStdString();
+             ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+             l.setFile(fifo);
+         },
+         "No such device or address"},
         {"folder cannot be made",
          [](RunLog& l, const QTemporaryDir& d) {
              QFile f(d.filePath("plain"));
@@ -266,8 +289,93 @@ TEST_F(RunLogOnFakes, ALogThatCannotBeWrittenIsToldOnceAndTheRunGoesOnUnchanged)
         EXPECT_EQ(failures[0].rfind(kRunLogFailed + log.lastPath() + ": ", 0), 0u) << failures[0];
         EXPECT_NE(failures[0].find(k.reason), std::string::npos) << failures[0];
         EXPECT_FALSE(log.logging());
+        rlimit r{};
+        getrlimit(RLIMIT_FSIZE, &r);
+        r.rlim_cur = r.rlim_max;
+        setrlimit(RLIMIT_FSIZE, &r);
         log.setFile({});
         log.setFolder(dir.path().toStdString());
+    }
+}
+
+// The log's file deleted during the run (its folder with it, or the file alone), or its name
+// given to another file: the next row notices it, says so once, and the log goes on in a
+// new file in that folder (made again) under the header again and a line saying what it
+// continues. Nothing else written before is touched, and the supply gets the same bytes.
+TEST_F(RunLogOnFakes, ALogDeletedDuringTheRunGoesOnInANewFileAndSaysSo) {
+    struct Case {
+        const char* what;
+        bool toFile;     // --log FILE rather than a folder of logs
+        bool folderGone; // the folder deleted, not just the file
+        bool replaced;   // another file now has the name
+    };
+    const Case cases[] = {
+        {"the folder of logs deleted", false, true, false},
+        {"the file of a folder of logs deleted", false, false, false},
+        {"the named file's folder deleted", true, true, false},
+        {"the named file replaced by another", true, false, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        failures.clear();
+        const QString folder = dir.filePath(QStringLiteral("logs"));
+        const std::string named = QDir(folder).filePath(QStringLiteral("run.csv")).toStdString();
+        QDir().mkpath(folder);
+        if (k.toFile)
+            log.setFile(named);
+        else
+            log.setFolder(folder.toStdString());
+        steps(3);
+        main.manual = false;
+        sent();
+        runner.Button8Click();
+        const std::string first = log.lastPath();
+        const std::vector<std::string> before = logLines();
+        if (k.folderGone) {
+            ASSERT_TRUE(QDir(folder).removeRecursively());
+        } else {
+            ASSERT_TRUE(QFile::remove(QString::fromStdString(first)));
+            if (k.replaced) {
+                QFile other(QString::fromStdString(first));
+                ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+                other.write("someone else's\n");
+            }
+        }
+        runner.Timer2Timer();
+        runner.Timer2Timer();
+        runner.Timer2Timer();
+        EXPECT_EQ(sent(), "*idn?\r\r" + stepBytes(1) + "out?\rm?\r" + stepBytes(2) + "out?\rm?\r" +
+                              stepBytes(3) + "out?\rm?\r" + stepBytes(3) + "out?\rm?\r");
+        EXPECT_EQ(main.statusText, "Sequence Complete");
+
+        const std::string next = log.lastPath();
+        ASSERT_EQ(failures.size(), 1u);
+        EXPECT_EQ(failures[0], kRunLogContinued + next);
+        EXPECT_EQ(QFileInfo(QString::fromStdString(next)).dir(), QDir(folder));
+        if (k.replaced) {
+            EXPECT_NE(next, first);
+            EXPECT_EQ(fileLines(first), (std::vector<std::string>{"someone else's", ""}));
+        }
+        // The header again, the line that says what it continues, the rows written since.
+        // `before`: the header, the columns and step 1's row.
+        const auto header = static_cast<std::ptrdiff_t>(before.size()) - 2;
+        const std::vector<std::string> lines = logLines();
+        ASSERT_EQ(lines.size(), before.size() + 4) << next;
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + header),
+                  std::vector<std::string>(before.begin(), before.begin() + header));
+        const std::string cont = lines[static_cast<size_t>(header)];
+        EXPECT_EQ(cont.rfind("# continued: " + first +
+                                 " was deleted during the run; this file holds the rows from ",
+                             0),
+                  0u)
+            << cont;
+        EXPECT_EQ(
+            std::vector<std::string>(lines.begin() + header + 1, lines.end()),
+            (std::vector<std::string>{kRunLogColumns, "T,E,1,2,step 2,2.00,0.20,,,CV,OFF",
+                                      "T,E,1,3,step 3,3.00,0.30,,,CV,OFF",
+                                      "T,E,1,3,step 3,3.00,0.30,,,CV,OFF", "# ended: complete"}));
+        log.setFile({});
+        QDir(folder).removeRecursively();
     }
 }
 

@@ -22,8 +22,12 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <spawn.h>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 using namespace kadenzo;
@@ -281,19 +285,38 @@ TEST_F(CliFailures, ABadFileOrTableSendsNothingAndExitsOne) {
     std::ofstream(cut, std::ios::binary) << "1\r\n1,1.00,0.10,a\r\n";
     const std::string dir = s->file("dir.seq");
     std::filesystem::create_directory(dir);
+    const std::string noMarker = s->file("nomarker.seq");
+    std::ofstream(noMarker, std::ios::binary) << "1\r\n1,1.00,0.10,a\r\n2,2.00,0.20,b\r\n";
+    // The windows' import would play 0.00 V and 0.01 A in place of these.
+    const std::string overCsv = s->file("over.csv");
+    std::ofstream(overCsv, std::ios::binary) << "1,0.1\r\n40,1.0\r\n5,3\r\n";
     struct {
         std::string file;
         std::string err;
     } cases[] = {
         {missing, "Cannot load file " + missing + ": "},
-        {over, "steps 2 and 3"}, // the steps the model does not allow are named
-        {cut, "cut.seq"},        // a file cut short is not played unattended
+        // The steps the model does not allow are named.
+        {over, "kadenzo-run: File " + over +
+                   ": steps 2 and 3 hold a value that is not a number within the limits of the "
+                   "KM 417R (Volts 0 to 30.80, I Limit 0 to 2.06); not played\n"},
+        {overCsv, "kadenzo-run: File " + overCsv +
+                      ": steps 2 and 3 hold a value beyond the limits of the KM 417R (Volts 0 "
+                      "to 30.80, I Limit 0.01 to 2.06); not played\n"},
+        // A file cut short is not played unattended.
+        {cut, "cut.seq"},
+        {noMarker, "kadenzo-run: File " + noMarker +
+                       " is incomplete: steps after step 2 may be missing: its end marker \"*\" "
+                       "is missing. Not played.\n"},
         {dir, "Cannot load file " + dir + ": Not a regular file"},
     };
     for (const auto& c : cases) {
-        const CliResult r = runCli({"--data-dir", dataDir(*s), c.file});
+        // Said with --quiet too: a script must hear why nothing was played.
+        const CliResult r = runCli({"--data-dir", dataDir(*s), "--quiet", c.file});
         EXPECT_EQ(r.exit, 1) << c.file << ": " << r.err;
         EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
+        // Nothing the windows' program says to a person at its screen.
+        for (const char* gui : {"press Start", "unsaved changes", "Correct "})
+            EXPECT_EQ(r.err.find(gui), std::string::npos) << r.err;
     }
     ASSERT_TRUE(s->sync().has_value());
     EXPECT_TRUE(commandsOf(*s).empty());
@@ -312,6 +335,15 @@ TEST_F(CliFailures, NoPortExitsTwo) {
     r = runCli({"--data-dir", dataDir(*s), "--port", "1", "--quiet", file});
     EXPECT_EQ(r.exit, 0) << r.err;
     EXPECT_EQ(r.err, "");
+    // No config.INI: one is made, and that is said in our words, not the windows' box.
+    std::filesystem::remove(dataDir(*s) + "/config.INI");
+    r = runCli({"--data-dir", dataDir(*s), "--port", "1", file});
+    EXPECT_EQ(r.exit, 0) << r.err;
+    EXPECT_EQ(r.err.rfind("kadenzo-run: made " + dataDir(*s) +
+                              "/config.INI with the defaults (model 1, no port, line end LF)\n",
+                          0),
+              0u)
+        << r.err;
 }
 
 TEST_F(CliFailures, AnotherModelExitsThreeAfterTheIdentificationOnly) {
@@ -365,18 +397,22 @@ TEST_F(CliFailures, ASilentSupplyAtTheStartExitsFour) {
     ASSERT_TRUE(s->sync().has_value());
     const CliResult r = runCli({"--data-dir", dataDir(*s), seqFile(*s, numberedSteps(2))});
     EXPECT_EQ(r.exit, 4) << r.err;
-    EXPECT_NE(r.err.find("No PSU detected"), std::string::npos) << r.err;
+    // It exits: it waits for nothing to return.
+    EXPECT_EQ(r.err, "kadenzo-run: no supply answered on COM1 (" + s->device() +
+                         "): nothing was sent but the identification\n");
 }
 
-// SIGINT and SIGTERM mid-run: the run stops where it is, nothing more goes out except "OFF"
-// when --dc-off asks for it, and the program ends with 130.
+// SIGINT, SIGTERM and SIGHUP (the terminal closed) mid-run: the run stops where it is,
+// nothing more goes out except "OFF" when --dc-off asks for it, and the program ends with 130.
 TEST_F(CliFailures, ASignalMidRunStopsItSendingOnlyTheAskedOff) {
     struct {
         int sig;
         bool off;
-    } cases[] = {{SIGINT, false}, {SIGINT, true}, {SIGTERM, true}};
+    } cases[] = {{SIGINT, false}, {SIGINT, true}, {SIGTERM, true}, {SIGHUP, true}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.sig == SIGINT ? "SIGINT" : "SIGTERM") +
+        SCOPED_TRACE(std::string(c.sig == SIGINT    ? "SIGINT"
+                                 : c.sig == SIGTERM ? "SIGTERM"
+                                                    : "SIGHUP") +
                      (c.off ? " --dc-off" : ""));
         auto s = cliSim();
         const std::string log = s->file("run-log.csv");
@@ -413,6 +449,109 @@ TEST_F(CliFailures, ASignalMidRunStopsItSendingOnlyTheAskedOff) {
             EXPECT_EQ(got.back(), "OFF\\n");
         }
     }
+}
+
+// --log names what cannot be a run log: a FIFO with no reader (opening it would wait for
+// one forever, deaf to signals), a device, a folder, or the sequence file itself (under its
+// own name or another link). Refused before anything is sent, the file left as it was.
+TEST_F(CliFailures, ALogThatIsNoRegularFileOrTheSequenceItselfIsRefused) {
+    auto s = cliSim();
+    const std::string seq = seqFile(*s, numberedSteps(2));
+    const std::string bytes = readFile(seq);
+    const std::string fifo = s->file("log.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string link = s->file("same.seq");
+    std::filesystem::create_hard_link(seq, link);
+    struct {
+        std::string log;
+        std::string why;
+    } cases[] = {
+        {fifo, "it is no regular file (a FIFO, a device or a socket)"},
+        {"/dev/null", "it is no regular file (a FIFO, a device or a socket)"},
+        {s->appData(), "it is a folder"},
+        {seq, "it is the sequence file itself"},
+        {link, "it is the sequence file itself"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.log);
+        QElapsedTimer t;
+        t.start();
+        const CliResult r = runCli({"--data-dir", dataDir(*s), "--log", c.log, "--dc-off", seq});
+        EXPECT_LT(t.elapsed(), 10000);
+        EXPECT_EQ(r.exit, 1) << r.err;
+        EXPECT_EQ(r.err, "kadenzo-run: cannot write the run log " + c.log + ": " + c.why + "\n");
+        EXPECT_EQ(readFile(seq), bytes);
+    }
+    ASSERT_TRUE(s->sync().has_value());
+    EXPECT_TRUE(commandsOf(*s).empty());
+}
+
+// Standard error into a pipe whose reader has gone (`kadenzo-run ... 2>&1 | head -1` ended):
+// its writes fail, and the run goes on to its end, its "OFF" and its log's end line.
+TEST_F(CliFailures, AStandardErrorWithNoReaderDoesNotEndTheRun) {
+    auto s = cliSim();
+    const std::string log = s->file("run-log.csv");
+    std::vector<std::string> args = {KADENZO_RUN,
+                                     "--data-dir",
+                                     dataDir(*s),
+                                     "--dc-off",
+                                     "--log",
+                                     log,
+                                     seqFile(*s, numberedSteps(3))};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_adddup2(&files, fds[1], STDERR_FILENO);
+    posix_spawn_file_actions_addclose(&files, fds[0]);
+    posix_spawn_file_actions_addclose(&files, fds[1]);
+    // SIGPIPE as a shell leaves it for the programs it starts, whatever this test does.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    posix_spawnattr_setsigdefault(&attr, &pipeSignal);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = 0;
+    ASSERT_EQ(::posix_spawn(&pid, KADENZO_RUN, &files, &attr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&files);
+    posix_spawnattr_destroy(&attr);
+    ::close(fds[0]); // the reader is gone before the first line is written
+    ::close(fds[1]);
+    int status = 0;
+    QElapsedTimer t;
+    t.start();
+    while (::waitpid(pid, &status, WNOHANG) == 0 && t.elapsed() < 30000)
+        QTest::qWait(20);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ASSERT_TRUE(s->sync().has_value());
+    const std::vector<std::string> got = textsOf(commandsOf(*s));
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.back(), "OFF\\n");
+    const std::vector<std::string> logLines = comparableLog(log);
+    ASSERT_FALSE(logLines.empty());
+    EXPECT_EQ(logLines.back(), "# ended: complete");
+}
+
+// Another program holds the port: said in kadenzo-run's own words, exit 2, nothing sent.
+TEST_F(CliFailures, APortInUseIsSaidAsSuch) {
+    auto s = cliSim();
+    QProcess first;
+    first.start(KADENZO_RUN, {"--data-dir", QString::fromStdString(dataDir(*s)), "--quiet",
+                              QString::fromStdString(seqFile(*s, numberedSteps(30)))});
+    ASSERT_TRUE(first.waitForStarted(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !holdsOf(commandsOf(*s), 0).empty(); }, 10000));
+    const CliResult r = runCli({"--data-dir", dataDir(*s), seqFile(*s, numberedSteps(2))});
+    EXPECT_EQ(r.exit, 2) << r.err;
+    EXPECT_EQ(r.err, "kadenzo-run: port COM1 is in use by another program\n");
+    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    EXPECT_TRUE(first.waitForFinished(10000));
 }
 
 TEST_F(CliFailures, ProgressIsOneLinePerStepAndQuietSaysNothing) {
