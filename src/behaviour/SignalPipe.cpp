@@ -1,4 +1,4 @@
-#include "cli/SignalPipe.h"
+#include "behaviour/SignalPipe.h"
 
 #include <csignal>
 #include <fcntl.h>
@@ -7,6 +7,8 @@
 namespace kadenzo {
 namespace {
 
+// A closed terminal or session (SIGHUP) ends the program as SIGTERM does.
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 int fds[2] = {-1, -1};
 volatile std::sig_atomic_t got = 0;
 
@@ -34,13 +36,13 @@ SignalPipe::SignalPipe(std::function<void()> onSignal) : onSignal_(std::move(onS
     sa.sa_handler = onSignalReceived;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+    for (int signal : kSignals)
+        sigaction(signal, &sa, nullptr);
 }
 
 SignalPipe::~SignalPipe() {
-    std::signal(SIGINT, SIG_DFL);
-    std::signal(SIGTERM, SIG_DFL);
+    for (int signal : kSignals)
+        std::signal(signal, SIG_DFL);
     notifier_.reset();
     for (int& fd : fds) {
         if (fd >= 0)

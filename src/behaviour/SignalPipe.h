@@ -1,6 +1,6 @@
 #pragma once
-// SIGINT and SIGTERM as events of the Qt event loop: the handler only writes a byte to a
-// pipe, whose reading end a socket notifier watches.
+// SIGINT, SIGTERM and SIGHUP as events of the Qt event loop: the handler only writes a byte
+// to a pipe, whose reading end a socket notifier watches. One per program.
 #include <QObject>
 #include <QSocketNotifier>
 
