@@ -59,6 +59,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 #endif
+    // Only this thread takes SIGTERM and SIGHUP (the SignalPipe below), none that the
+    // toolkit or the program starts.
+    kadenzo::SignalPipe::holdBackFromOtherThreads();
     QApplication app(argc, argv);
     nameProgram();
     QApplication::setDesktopFileName("org.kadenzo.Kadenzo");

@@ -2,6 +2,7 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace kadenzo {
@@ -11,6 +12,14 @@ namespace {
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 int fds[2] = {-1, -1};
 volatile std::sig_atomic_t got = 0;
+
+sigset_t ourSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kSignals)
+        sigaddset(&set, signal);
+    return set;
+}
 
 extern "C" void onSignalReceived(int) {
     got = 1;
@@ -38,6 +47,14 @@ SignalPipe::SignalPipe(std::function<void()> onSignal) : onSignal_(std::move(onS
     sa.sa_flags = SA_RESTART;
     for (int signal : kSignals)
         sigaction(signal, &sa, nullptr);
+    // This thread takes them, however they were held back.
+    sigset_t set = ourSignals();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void SignalPipe::holdBackFromOtherThreads() {
+    sigset_t set = ourSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 SignalPipe::~SignalPipe() {

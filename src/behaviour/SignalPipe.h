@@ -19,6 +19,10 @@ public:
 
     // Whether a signal has come (before the event loop could tell it).
     static bool received();
+    // Called before any other thread starts: the signals are held back from every thread
+    // but the one that makes the SignalPipe (they inherit the hold), so that none breaks
+    // off another thread's wait, such as a serial exchange on the supply's thread.
+    static void holdBackFromOtherThreads();
 
 private:
     std::unique_ptr<QSocketNotifier> notifier_;

@@ -43,8 +43,7 @@ struct CloseCase {
     bool byQuit; // File > Quit (Ctrl+Q) rather than the window's close box
 };
 
-class CloseDuringRunCases : public CloseDuringRun,
-                            public ::testing::WithParamInterface<CloseCase> {
+class CloseDuringRunCases : public CloseDuringRun, public ::testing::WithParamInterface<CloseCase> {
 protected:
     void close() {
         if (GetParam().byQuit)
@@ -60,8 +59,8 @@ TEST_P(CloseDuringRunCases, NoKeepsTheRunAndYesStopsItAsStopDoesThenCloses) {
 
     prompts.yesNo = {false};
     close();
-    EXPECT_EQ(prompts.shown, std::vector<std::string>{std::string("yesNo:") +
-                                                      kCloseDuringRunQuestion});
+    EXPECT_EQ(prompts.shown,
+              std::vector<std::string>{std::string("yesNo:") + kCloseDuringRunQuestion});
     EXPECT_TRUE(f()->isVisible());
     EXPECT_EQ(serial.calls, std::vector<std::string>{}) << "nothing sent, the port left open";
     EXPECT_EQ(st().stepIndex, step);
@@ -73,8 +72,8 @@ TEST_P(CloseDuringRunCases, NoKeepsTheRunAndYesStopsItAsStopDoesThenCloses) {
     prompts.clear();
     prompts.yesNo = {true};
     close();
-    EXPECT_EQ(prompts.shown, std::vector<std::string>{std::string("yesNo:") +
-                                                      kCloseDuringRunQuestion})
+    EXPECT_EQ(prompts.shown,
+              std::vector<std::string>{std::string("yesNo:") + kCloseDuringRunQuestion})
         << "no notice of the stop";
     EXPECT_FALSE(f()->isVisible());
     ASSERT_FALSE(serial.calls.empty());
@@ -101,9 +100,9 @@ TEST_F(CloseDuringRun, CancelOnUnsavedStepsKeepsTheRunPlaying) {
     prompts.yesNo = {true};
     prompts.answers = {Prompts::Answer::Cancel};
     f()->close();
-    EXPECT_EQ(prompts.shown, (std::vector<std::string>{
-                                 std::string("yesNo:") + kCloseDuringRunQuestion,
-                                 "confirm:Unsaved sequence data\r Do you want to save ?"}));
+    EXPECT_EQ(prompts.shown,
+              (std::vector<std::string>{std::string("yesNo:") + kCloseDuringRunQuestion,
+                                        "confirm:Unsaved sequence data\r Do you want to save ?"}));
     EXPECT_TRUE(f()->isVisible());
     EXPECT_EQ(sent(), "");
     expectAutoRunning();
