@@ -1,5 +1,6 @@
 #include "behaviour/Link.h"
 
+#include "behaviour/Config.h"
 #include "behaviour/ControlSets.h"
 #include "behaviour/Guard.h"
 #include "behaviour/Runner.h"
@@ -359,7 +360,9 @@ void Link::Timer3Timer() {
     // Nothing is sent to a port the user did not choose.
     if (st.comPort == 0) {
         st.commsFault = 1;
-        c.main.setStatus(kNoPortStatus);
+        // A first run's welcome says where the port is chosen: it stays until one is.
+        if (c.main.status() != kWelcomeStatus)
+            c.main.setStatus(kNoPortStatus);
         tellState(LinkState::NoPort);
         c.Timer3.setEnabled(true);
         return;

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "behaviour/Config.h"
+#include "behaviour/Link.h"
 #include "behaviour/SequenceEditor.h"
 #include "ui/Forms.h"
 #include "ui/TForm1.h"
@@ -30,6 +31,8 @@ using Startup = AppFixture;
 TEST_F(Startup, FirstStartCreatesTheDefaultsWithAWelcomeAndOpensNoPort) {
     start();
     EXPECT_EQ(prompts.shown, std::vector<std::string>{});
+    EXPECT_EQ(status(), kWelcomeStatus);
+    ctx().link->Timer3Timer(); // the idle poll, which sends nothing with no port
     EXPECT_EQ(status(), kWelcomeStatus);
     EXPECT_EQ(readConfigFile(), "1,0,1");
     EXPECT_EQ(st().selectedModel, 1);
