@@ -248,6 +248,11 @@ Kadenzo::~Kadenzo() {
     gridView_.unbind();
 }
 
+void Kadenzo::endProgram() {
+    if (form1_->isVisible())
+        shell_->closeWithoutQuestions();
+}
+
 void Kadenzo::show() {
     centreOnScreen(form1_.get());
     // The keyboard starts on the Manual mode button, where Space and Enter change

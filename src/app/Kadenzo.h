@@ -34,6 +34,11 @@ public:
     ChartWindow& chart() { return *chart_; }
     // Shows the main window.
     void show();
+    // The program is told to end (the session ends, SIGTERM, SIGHUP): the main window
+    // closes with no question, and the supply's side stops a run that plays as Stop does.
+    // The supply's side finishes that before this object is gone. Nothing happens once the
+    // window is closed.
+    void endProgram();
     // The supply's thread, when there is one.
     SupplyThread* supplyThread() { return supply_.get(); }
     // Waits until the supply's thread has run every job posted so far (at once with one

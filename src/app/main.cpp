@@ -1,5 +1,6 @@
 #include "app/Kadenzo.h"
 #include "behaviour/Guard.h"
+#include "behaviour/SignalPipe.h"
 #include "serial/QtSerialControl.h"
 #include "ui/QtPrompts.h"
 
@@ -7,6 +8,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QIcon>
+#include <QSessionManager>
 
 #include <cstdio>
 #include <cstring>
@@ -57,6 +59,9 @@ int main(int argc, char** argv) {
         return 1;
     }
 #endif
+    // Only this thread takes SIGTERM and SIGHUP (the SignalPipe below), none that the
+    // toolkit or the program starts.
+    kadenzo::SignalPipe::holdBackFromOtherThreads();
     QApplication app(argc, argv);
     nameProgram();
     QApplication::setDesktopFileName("org.kadenzo.Kadenzo");
@@ -74,6 +79,19 @@ int main(int argc, char** argv) {
     });
     if (!program)
         return 0;
+    // The session's end, SIGTERM and SIGHUP end the program as a close with no question
+    // does: a run that plays is stopped (with its "OFF" when asked for) and its log ended.
+    kadenzo::Kadenzo* p = program.get();
+    // The loop ends even with a box open; the supply's side finishes its jobs (the stop
+    // among them) when the program is taken down.
+    auto end = [p, &prompts] {
+        kadenzo::guarded(prompts, [p] { p->endProgram(); });
+        QCoreApplication::quit();
+    };
+    kadenzo::SignalPipe endSignals(end);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app,
+                     [end](QSessionManager&) { end(); });
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &app, end);
     program->show();
     kadenzo::guarded(prompts, [&] { app.exec(); });
     return 0;

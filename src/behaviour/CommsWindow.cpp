@@ -38,8 +38,10 @@ void CommsWindow::FormCreate() {
     if (!listed_.empty())
         v.selectPortIndex(-1);
     v.setPortToolTip({});
-    // A configuration that could not be read keeps its own status text for now.
-    if (c.main.status() != kConfigUnreadableStatus)
+    // A configuration that could not be read keeps its own status text for now, and a
+    // first run its welcome, which says where the port is chosen.
+    const std::string status = c.main.status();
+    if (status != kConfigUnreadableStatus && status != kWelcomeStatus)
         c.link->portChosen();
     else
         c.st.commsFault = 1;

@@ -86,7 +86,9 @@ std::string portField(const std::string& text) {
 
 } // namespace
 
-bool readConfig(MainState& st, Prompts& prompts) {
+bool readConfig(MainState& st, Prompts& prompts, bool* createdDefaults) {
+    if (createdDefaults)
+        *createdDefaults = false;
     auto folder = dataFolder();
     std::string path;
     if (folder) {
@@ -98,14 +100,26 @@ bool readConfig(MainState& st, Prompts& prompts) {
 
     std::optional<std::string> text = readFile(path);
     if (!text) {
-        prompts.beep();
-        prompts.error(kConfigMissingMessage);
+        // Nothing by that name yet (not even a dangling link): the first run.
+        std::error_code ec;
+        const bool firstRun =
+            !path.empty() && !std::filesystem::exists(std::filesystem::symlink_status(path, ec));
+        if (!firstRun) {
+            prompts.beep();
+            prompts.error(kConfigMissingMessage);
+        }
         if (!path.empty()) {
-            std::error_code ec;
             std::filesystem::create_directories(*folder, ec);
             writeRegularFile(path, "1,0,1");
         }
         text = readFile(path);
+        if (firstRun && !text) {
+            // The defaults could not be kept: said as for a file that cannot be read.
+            prompts.beep();
+            prompts.error(kConfigMissingMessage);
+        }
+        if (createdDefaults)
+            *createdDefaults = firstRun && text;
     }
     if (!text) {
         st.selectedModel = 1;

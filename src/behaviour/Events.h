@@ -67,6 +67,7 @@ struct RunEnded {
     int32_t passes = 0; // passes the run was started for
     std::string volts;  // the settings last sent
     std::string amps;
+    bool programClosed = false; // Stopped: by the program's close, not by Stop
 };
 
 enum class LinkState {

@@ -1,5 +1,6 @@
 #include "behaviour/Link.h"
 
+#include "behaviour/Config.h"
 #include "behaviour/ControlSets.h"
 #include "behaviour/Guard.h"
 #include "behaviour/Runner.h"
@@ -64,8 +65,11 @@ void Link::CWSerial1Error(TCWSerial&, int32_t errorCode, const std::string&) {
     // "+", "-" and the fine adjustment off, the editor, this window's menus and the
     // configuration window on, Timer3 on again.
     applyControlSet(c, ControlSet::LinkTimeout);
+    // Nothing is known of the supply now: no reading, and no lamp lit.
     v.showVolts(kNoReading);
     v.showAmps(kNoReading);
+    v.setLamp(Lamp::Output, false);
+    v.setLamp(Lamp::CurrentLimit, false);
     v.resetProgress();
     v.showStep(" ---");
     v.clearComment();
@@ -256,7 +260,9 @@ void Link::takeOutputReply(const std::string& reply, SupplyStatus& status) {
     status.outputValid = true;
     status.outputOn = told.outputOn;
     outputSeenOn_ = told.outputOn;
-    c.main.setLamp(Lamp::Output, told.outputOn);
+    // A reply cut short by a lost link lights no lamp: the lamps are dark without a link.
+    if (!c.st.commsFault)
+        c.main.setLamp(Lamp::Output, told.outputOn);
     c.st.outputOn = told.outputOn ? 1 : 0;
 }
 
@@ -268,7 +274,8 @@ void Link::takeModeReply(const std::string& reply, SupplyStatus& status) {
     const bool limit = told.regulation == Regulation::ConstantCurrent;
     status.regulationValid = true;
     status.regulation = told.regulation;
-    c.main.setLamp(Lamp::CurrentLimit, limit);
+    if (!c.st.commsFault)
+        c.main.setLamp(Lamp::CurrentLimit, limit);
     c.st.currentLimit = limit ? 1 : 0;
 }
 
@@ -353,7 +360,9 @@ void Link::Timer3Timer() {
     // Nothing is sent to a port the user did not choose.
     if (st.comPort == 0) {
         st.commsFault = 1;
-        c.main.setStatus(kNoPortStatus);
+        // A first run's welcome says where the port is chosen: it stays until one is.
+        if (c.main.status() != kWelcomeStatus)
+            c.main.setStatus(kNoPortStatus);
         tellState(LinkState::NoPort);
         c.Timer3.setEnabled(true);
         return;

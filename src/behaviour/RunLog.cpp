@@ -100,7 +100,7 @@ std::string endedText(const RunEnded& e) {
     case RunEnd::Completed:
         return "complete";
     case RunEnd::Stopped:
-        return "stopped by the user";
+        return e.programClosed ? "stopped, program closed" : "stopped by the user";
     case RunEnd::LinkLost:
         break;
     }

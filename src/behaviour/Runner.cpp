@@ -375,7 +375,8 @@ void Runner::Button5Click() {
     clearDisplays();
     if (step == -1)
         return;
-    const RunEnded end = endEvent(RunEnd::Stopped, step);
+    RunEnded end = endEvent(RunEnd::Stopped, step);
+    end.programClosed = closing_;
     // "Auto DC OFF" ticked switches the output off however the run ends by the user's hand.
     std::string outcome;
     if (v.autoOffTicked() && !st.commsSuspended) {
@@ -383,8 +384,16 @@ void Runner::Button5Click() {
         st.outputOn = 0;
         outcome = "The output was switched off";
     }
-    c.link->tellAborted(end, outcome);
+    // Closing needs no notice: the program is going.
+    if (!closing_)
+        c.link->tellAborted(end, outcome);
     c.events.runEnded.publish(end);
+}
+
+void Runner::stopForClose() {
+    closing_ = true;
+    Button5Click();
+    closing_ = false;
 }
 
 void Runner::RadioButton1Click() {

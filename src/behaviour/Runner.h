@@ -40,6 +40,8 @@ public:
     // way when the user presses it).
     void askStop() { stopAsked_ = true; }
     bool stopAsked() const { return stopAsked_; }
+    // The program closes during a run: Stop, told as ended by the close (no notice).
+    void stopForClose();
     // Last part of the completion of an automatic run.
     void ResetRunControls();
     // Mode choice: Manual, Auto.
@@ -98,6 +100,7 @@ private:
     bool inTick_ = false;                 // an automatic tick is in progress
     bool tickPending_ = false;            // a tick fell due during it
     std::atomic<bool> stopAsked_ = false; // Stop was pressed; cleared by Stop and by a start
+    bool closing_ = false;                // the stop is the program's close
 };
 
 } // namespace kadenzo

@@ -37,8 +37,11 @@ public:
     std::string cellEntryText;
 
     enum class SaveResult { Saved, NotSaved, WriteFailed };
-    // Validates the current cell, asks for a name and writes the .seq file.
+    // Validates the current cell and writes the .seq file: the sequence's own file when it
+    // has one, else the one the user names.
     SaveResult SaveSequence();
+    // The same, always asking for the file ("Save As...").
+    SaveResult SaveSequenceAs();
     // Offers to save unsaved changes, asks for a .seq file and replaces the table with it.
     void LoadSequence();
     // Offers to save unsaved changes and resets the table to one default step.
@@ -72,6 +75,9 @@ public:
     void ZN826R1Click() { selectModel(3); }
 
     // Counts the editor's operations in progress (their boxes take the activation).
+    // Writes the table to `name` (already validated).
+    SaveResult writeSequence(const std::string& name);
+
     class Busy {
     public:
         explicit Busy(SequenceEditor& e) : n_(e.busy_) { ++n_; }

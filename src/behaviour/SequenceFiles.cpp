@@ -55,13 +55,25 @@ SequenceEditor::UnsavedAnswer SequenceEditor::askAboutUnsavedChanges() {
 }
 
 SequenceEditor::SaveResult SequenceEditor::SaveSequence() {
+    if (sequenceFile.empty())
+        return SaveSequenceAs();
+    Busy busy(*this);
+    if (!currentCellAccepted())
+        return SaveResult::NotSaved;
+    return writeSequence(sequenceFile);
+}
+
+SequenceEditor::SaveResult SequenceEditor::SaveSequenceAs() {
     Busy busy(*this);
     if (!currentCellAccepted())
         return SaveResult::NotSaved;
     const std::optional<std::string> name = c.prompts.saveFile(c.SaveDialog1);
     if (!name || name->empty())
         return SaveResult::NotSaved;
+    return writeSequence(*name);
+}
 
+SequenceEditor::SaveResult SequenceEditor::writeSequence(const std::string& name) {
     const std::string bytes = writeSeq(c.table, c.st.selectedModel);
     if (bytes.size() > kSeqMaxFileBytes) {
         // Such a file would not load again.
@@ -70,17 +82,17 @@ SequenceEditor::SaveResult SequenceEditor::SaveSequence() {
     }
     // Written beside the old file and renamed over it once complete: a failure
     // leaves the old file as it was.
-    QSaveFile file(QString::fromStdString(*name));
+    QSaveFile file(QString::fromStdString(name));
     const auto size = static_cast<qint64>(bytes.size());
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes.data(), size) != size ||
         !file.commit()) {
         const std::string reason = file.errorString().toStdString();
         file.cancelWriting();
-        c.prompts.error("Cannot write file " + *name + "\r" + reason);
+        c.prompts.error("Cannot write file " + name + "\r" + reason);
         return SaveResult::WriteFailed;
     }
     unsavedChanges = 0;
-    sequenceFile = *name;
+    sequenceFile = name;
     return SaveResult::Saved;
 }
 

@@ -1,6 +1,7 @@
 #include "behaviour/Shell.h"
 
 #include "behaviour/Config.h"
+#include "behaviour/Runner.h"
 #include "behaviour/SequenceEditor.h"
 #include "sequence/SupplyModels.h"
 #include "serial/TCWSerial.h"
@@ -32,11 +33,14 @@ void Shell::FormCreate() {
     st.commsFault = 0;
 
     // The configuration file.
-    const bool read = readConfig(st, c.prompts);
+    bool firstRun = false;
+    const bool read = readConfig(st, c.prompts, &firstRun);
     if (overrideConfig)
         overrideConfig(st);
     if (!read)
         v.setStatus(kConfigUnreadableStatus);
+    else if (firstRun)
+        v.setStatus(kWelcomeStatus);
 
     // Model checks: from the file, or model 1 when it could not be read.
     if (read) {
@@ -58,6 +62,10 @@ void Shell::FormCreate() {
     std::string cwd = QDir::currentPath().toStdString().substr(0, 255);
     c.OpenDialog1.initialDir = cwd;
     c.SaveDialog1.initialDir = cwd;
+
+    // Whether a run plays, for the question on closing.
+    c.windowEvents->runStarted.subscribe([this](const RunStarted&) { runPlaying_ = true; });
+    c.windowEvents->runEnded.subscribe([this](const RunEnded&) { runPlaying_ = false; });
 
     // The port and the idle poll belong to the supply's side.
     c.onSupply([this] { openConfiguredPort(); });
@@ -89,6 +97,10 @@ void Shell::openConfiguredPort() {
 }
 
 bool Shell::FormCloseQuery() {
+    if (noQuestions_)
+        return true;
+    if (runPlaying_ && !c.prompts.askYesNo(kCloseDuringRunQuestion))
+        return false;
     SequenceEditor& editor = *c.editor;
     if (editor.unsavedChanges != 1)
         return true;
@@ -105,6 +117,10 @@ bool Shell::FormCloseQuery() {
 }
 
 void Shell::FormClose() {
+    // Stopped before anything else, while the port is open: its "OFF" and the log's end
+    // line go out before the program ends.
+    if (c.st.stepIndex != -1 && c.runner)
+        c.runner->stopForClose();
     // Settings that cannot be kept (a read-only or vanished data folder) are said, not lost
     // without a word.
     if (!writeConfig(c.st, c.commsView.portText()))
@@ -118,8 +134,16 @@ void Shell::FormClose() {
 }
 
 void Shell::Quit1Click() {
-    c.CWSerial1.PortReset();
+    // During a run the port stays open for the run's end, should the user stop it.
+    if (c.st.stepIndex == -1)
+        c.CWSerial1.PortReset();
     c.main.closeWindow();
+}
+
+void Shell::closeWithoutQuestions() {
+    noQuestions_ = true;
+    c.main.closeWindow();
+    noQuestions_ = false;
 }
 
 void Shell::About2Click() {

@@ -6,13 +6,22 @@
 
 namespace kadenzo {
 
+inline constexpr const char* kCloseDuringRunQuestion = "A run is in progress. Stop it and quit?";
+
 class Shell {
 public:
     explicit Shell(Context& c) : c(c) {}
 
     void FormCreate();
-    bool FormCloseQuery(); // false keeps the window open
+    // On the windows' side: a run in progress is stopped only when the user says so, and
+    // unsaved steps are offered for saving. False keeps the window open.
+    bool FormCloseQuery();
+    // On the supply's side: a run still playing is stopped as Stop does (told as ended by
+    // the program's close), then config.INI is written and the port released.
     void FormClose();
+    // The desktop session ends or the program is told to end (SIGTERM, SIGHUP): the main
+    // window closes with no question, as Yes to each would.
+    void closeWithoutQuestions();
     void Quit1Click();
     void About2Click();
     void Editor1Click();
@@ -31,6 +40,8 @@ private:
     void openConfiguredPort();
 
     Context& c;
+    bool runPlaying_ = false; // as the windows last heard
+    bool noQuestions_ = false;
 };
 
 } // namespace kadenzo

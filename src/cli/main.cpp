@@ -1,8 +1,8 @@
 // kadenzo-run: plays a sequence file on the supply without windows, for test rigs and
 // scripts. See CommandLineRun.h; the options are in RunArguments.h.
+#include "behaviour/SignalPipe.h"
 #include "cli/CommandLineRun.h"
 #include "cli/RunArguments.h"
-#include "cli/SignalPipe.h"
 #include "serial/QtSerialControl.h"
 
 #include <QCoreApplication>

@@ -82,9 +82,11 @@ TForm2::TForm2(QWidget* parent) : QMainWindow(parent) {
     Load1 = File1->addAction("&Load");
     Importcsv1 = File1->addAction("&Import csv");
     Save1 = File1->addAction("&Save");
+    SaveAs1 = File1->addAction("Save &As...");
     New1->setShortcut(QKeySequence::New);
     Load1->setShortcut(QKeySequence::Open);
     Save1->setShortcut(QKeySequence::Save);
+    SaveAs1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     I1 = mb->addMenu("&Instrument");
     KM417R1 = I1->addAction("&KM 417R");
     Vd826R1 = I1->addAction("&VD 826R");

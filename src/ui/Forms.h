@@ -35,6 +35,7 @@ public:
     QAction* Load1;
     QAction* Importcsv1;
     QAction* Save1;
+    QAction* SaveAs1;
     QMenu* I1;
     QAction* KM417R1;
     QAction* Vd826R1;

@@ -284,6 +284,8 @@ void SequenceGridView::bind(SequenceEditor& editor, SequenceTable& table) {
         onSignal(p, a, &QAction::triggered, [e] { e->ImportCsv(); });
     for (QAction* a : {f->Save1, f1->Save1})
         onSignal(p, a, &QAction::triggered, [e] { e->SaveSequence(); });
+    for (QAction* a : {f->SaveAs1, f1->SaveAs1})
+        onSignal(p, a, &QAction::triggered, [e] { e->SaveSequenceAs(); });
 
     // The Instrument menus of both windows.
     onSignal(p, f1->KM417R1, &QAction::triggered, [e] { e->KM417R1Click(); });

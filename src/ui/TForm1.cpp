@@ -2,6 +2,7 @@
 
 #include "ui/Logo.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -126,6 +127,8 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
         u->setRange(-1, 1);
         u->setPosition(0);
         u->setEnabled(false);
+        // Their fields are hidden: the pair itself is the keyboard stop.
+        u->setFocusPolicy(Qt::StrongFocus);
     }
 
     auto* captions = new CloseCaptions();
@@ -184,11 +187,13 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent) {
     Load1 = File1->addAction("&Load");
     Import1 = File1->addAction("&Import csv");
     Save1 = File1->addAction("&Save");
+    SaveAs1 = File1->addAction("Save &As...");
     LogFolder1 = File1->addAction("Log &folder...");
     Quit1 = File1->addAction("&Quit");
     New1->setShortcut(QKeySequence::New);
     Load1->setShortcut(QKeySequence::Open);
     Save1->setShortcut(QKeySequence::Save);
+    SaveAs1->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     Quit1->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q)); // not every desktop binds one
     Sequence1 = mb->addMenu("&Sequence");
     Editor1 = Sequence1->addAction("Show &Editor");
@@ -217,7 +222,9 @@ void TForm1::nameForAccessibility() {
     lim_led->setLampName("Current limit lamp");
     Panel1->setAccessibleDescription("Voltage reading");
     Panel2->setAccessibleDescription("Current reading");
-    SetLabel->setAccessibleName("Settings last sent");
+    // A text that changes is the control's name, so a screen reader reads it; what the
+    // control is goes into its description.
+    SetLabel->setAccessibleDescription("Settings last sent");
     Image1->setAccessibleName("Kadenzo");
     UpDown1->setName("Trim voltage");
     UpDown2->setName("Trim current limit");
@@ -232,34 +239,27 @@ void TForm1::nameForAccessibility() {
     Button3->setAccessibleName("Next step");
     Button4->setAccessibleName("Previous step");
     ProgressBar1->setAccessibleName("Sequence progress");
-    StatusBar1->setAccessibleName("Status");
+    // With no name of its own, the status bar's accessible name is its message; each new
+    // message is told to screen readers as a change of that name.
+    StatusBar1->setAccessibleDescription("Status");
+    connect(StatusBar1, &QStatusBar::messageChanged, StatusBar1, [bar = StatusBar1] {
+        QAccessibleEvent changed(bar, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&changed);
+    });
+}
+
+QList<QWidget*> TForm1::tabOrder() const {
+    // Row by row, left to right, as the controls stand in the window: the trims and ON/OFF
+    // beside the readouts; Start, Manual, Auto DC ON and OFF; Auto and the step time; Stop,
+    // Loop, the passes, V Set and I Set; "-" and "+"; the comment. The cycle is listed from
+    // Manual, where the keyboard starts, so Start closes it.
+    return {RadioButton1, CheckBox3, CheckBox4, RadioButton2, Edit7,   Button5,
+            CheckBox5,    Edit8,     Button1,   Button9,      Button4, Button3,
+            Edit9,        UpDown1,   UpDown2,   Button2,      Button8};
 }
 
 void TForm1::orderTabs() {
-    // Row by row, left to right, as the controls stand in the window.
-    const QList<QWidget*> order = {RadioButton1,
-                                   Button8,
-                                   RadioButton2,
-                                   Edit7,
-                                   UpDown3->upButton(),
-                                   UpDown3->downButton(),
-                                   Button5,
-                                   Button1,
-                                   Button9,
-                                   CheckBox5,
-                                   Edit8,
-                                   UpDown4->upButton(),
-                                   UpDown4->downButton(),
-                                   Button4,
-                                   Button3,
-                                   Edit9,
-                                   UpDown1->upButton(),
-                                   UpDown1->downButton(),
-                                   UpDown2->upButton(),
-                                   UpDown2->downButton(),
-                                   Button2,
-                                   CheckBox3,
-                                   CheckBox4};
+    const QList<QWidget*> order = tabOrder();
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

@@ -68,7 +68,8 @@ public:
     QAction* New1;
     QAction* Load1;
     QAction* Import1;
-    QAction* Save1;
+    QAction* Save1;      // to the sequence's file when it has one
+    QAction* SaveAs1;    // always asks for the file
     QAction* LogFolder1; // "Log folder...": where run logs go
     QAction* Quit1;
     QMenu* Sequence1;
@@ -96,6 +97,8 @@ public:
     static QString readoutFamily();
     // Registers the readout face and sizes the readouts' digits to their panels.
     void setUpReadouts();
+    // The controls Tab visits, in order (a cycle, from the one the keyboard starts on).
+    QList<QWidget*> tabOrder() const;
 
 protected:
     void closeEvent(QCloseEvent* e) override;

@@ -81,7 +81,59 @@ UpDown::UpDown(QWidget* parent)
     down_->setAutoRepeat(true);
     connect(up_, &QToolButton::clicked, this, &UpDown::stepUp);
     connect(down_, &QToolButton::clicked, this, &UpDown::stepDown);
+    up_->setFocusPolicy(Qt::NoFocus);
+    down_->setFocusPolicy(Qt::NoFocus);
     installAccessibleWidgets();
+}
+
+void UpDown::setBuddy(QLineEdit* buddy) {
+    if (buddy_)
+        buddy_->removeEventFilter(this);
+    buddy_ = buddy;
+    if (buddy_)
+        buddy_->installEventFilter(this);
+}
+
+bool UpDown::stepByKey(const QKeyEvent* e) {
+    if (e->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    if (e->key() == Qt::Key_Up)
+        stepUp();
+    else if (e->key() == Qt::Key_Down)
+        stepDown();
+    else
+        return false;
+    return true;
+}
+
+void UpDown::keyPressEvent(QKeyEvent* e) {
+    if (!stepByKey(e))
+        QWidget::keyPressEvent(e);
+}
+
+bool UpDown::eventFilter(QObject* watched, QEvent* e) {
+    if (watched == buddy_ && e->type() == QEvent::KeyPress)
+        return stepByKey(static_cast<QKeyEvent*>(e));
+    return QWidget::eventFilter(watched, e);
+}
+
+// With the focus, a frame around the arrows shows where the keys go.
+void UpDown::paintEvent(QPaintEvent*) {
+    if (!hasFocus())
+        return;
+    QPainter p(this);
+    p.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+}
+
+void UpDown::focusInEvent(QFocusEvent* e) {
+    QWidget::focusInEvent(e);
+    update();
+}
+
+void UpDown::focusOutEvent(QFocusEvent* e) {
+    QWidget::focusOutEvent(e);
+    update();
 }
 
 void UpDown::setName(const QString& name) {
@@ -97,9 +149,11 @@ void UpDown::setRange(int min, int max) {
 }
 
 void UpDown::resizeEvent(QResizeEvent*) {
-    int h = height() / 2;
-    up_->setGeometry(0, 0, width(), h);
-    down_->setGeometry(0, h, width(), height() - h);
+    // Inside a 2-pixel edge where the focus frame is drawn.
+    const int m = focusPolicy() == Qt::NoFocus ? 0 : 2;
+    const int h = (height() - 2 * m) / 2;
+    up_->setGeometry(m, m, width() - 2 * m, h);
+    down_->setGeometry(m, m + h, width() - 2 * m, height() - 2 * m - h);
 }
 
 void UpDown::step(int delta) {

@@ -43,13 +43,15 @@ private:
 // Spin buttons bound to an edit field (the buddy). A click reads the buddy's number
 // (its position when the text holds none), steps it within [min, max] without wrapping
 // and writes it back as plain digits, which fires the buddy's textChanged.
+// The arrows are no keyboard stops of their own: the Up and Down keys step from the buddy,
+// or from the pair itself where it is given the focus (a pair whose buddy is hidden).
 class UpDown : public QWidget {
     Q_OBJECT
 public:
     explicit UpDown(QWidget* parent = nullptr);
     // Names the pair and its arrows ("Step time", "Step time up", "Step time down").
     void setName(const QString& name);
-    void setBuddy(QLineEdit* buddy) { buddy_ = buddy; }
+    void setBuddy(QLineEdit* buddy);
     QLineEdit* buddy() const { return buddy_; }
     void setRange(int min, int max);
     int minimum() const { return min_; }
@@ -67,9 +69,16 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent*) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    bool eventFilter(QObject* watched, QEvent* e) override;
+    void paintEvent(QPaintEvent*) override;
+    void focusInEvent(QFocusEvent* e) override;
+    void focusOutEvent(QFocusEvent* e) override;
 
 private:
     void step(int delta);
+    // Up and Down step; true when the key was one of them.
+    bool stepByKey(const QKeyEvent* e);
     QLineEdit* buddy_ = nullptr;
     QToolButton* up_;
     QToolButton* down_;

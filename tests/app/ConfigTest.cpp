@@ -77,15 +77,49 @@ TEST_F(ConfigTest, ReadsTheThreeFieldsAndStopsAtTheFirstBadOne) {
     EXPECT_TRUE(prompts.shown.empty()) << "a readable file gives no message";
 }
 
-TEST_F(ConfigTest, FirstRunBeepsOnceShowsOneBoxAndWritesTheDefaults) {
-    EXPECT_TRUE(readConfig(st, prompts));
-    EXPECT_EQ(prompts.shown,
-              (std::vector<std::string>{"beep", std::string("error:") + kConfigMissingMessage}));
-    EXPECT_EQ(read(), "1,0,1");
-    EXPECT_EQ(st.configPath, file().string());
-    EXPECT_EQ(st.selectedModel, 1);
-    EXPECT_EQ(st.comPort, 0);
-    EXPECT_EQ(st.lineEndMode, 1);
+// No data folder yet, or a folder without config.INI: the defaults are written without a
+// word, and the caller learns that this is a first run.
+TEST_F(ConfigTest, AFirstRunWritesTheDefaultsWithoutABox) {
+    for (bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "folder without the file" : "no folder");
+        fs::remove_all(root / "Kadenzo");
+        if (folder)
+            fs::create_directories(root / "Kadenzo");
+        prompts.clear();
+        bool created = false;
+        EXPECT_TRUE(readConfig(st, prompts, &created));
+        EXPECT_TRUE(created);
+        EXPECT_EQ(prompts.shown, std::vector<std::string>{});
+        EXPECT_EQ(read(), "1,0,1");
+        EXPECT_EQ(st.configPath, file().string());
+        EXPECT_EQ(st.selectedModel, 1);
+        EXPECT_EQ(st.comPort, 0);
+        EXPECT_EQ(st.lineEndMode, 1);
+    }
+    // The next start reads it: no first run.
+    bool created = true;
+    EXPECT_TRUE(readConfig(st, prompts, &created));
+    EXPECT_FALSE(created);
+}
+
+// A config.INI that is there but cannot be read (a directory, a dangling link) keeps the
+// box, once.
+TEST_F(ConfigTest, AFileThatIsThereButUnreadableBeepsAndShowsTheBox) {
+    for (bool link : {false, true}) {
+        SCOPED_TRACE(link ? "dangling link" : "directory");
+        fs::remove_all(root / "Kadenzo");
+        fs::create_directories(root / "Kadenzo");
+        if (link)
+            fs::create_symlink(root / "Kadenzo" / "gone", file());
+        else
+            fs::create_directories(file());
+        prompts.clear();
+        bool created = true;
+        readConfig(st, prompts, &created);
+        EXPECT_FALSE(created);
+        EXPECT_EQ(prompts.shown, (std::vector<std::string>{"beep", std::string("error:") +
+                                                                       kConfigMissingMessage}));
+    }
 }
 
 TEST_F(ConfigTest, AFolderThatCannotBeMadeGivesTheDefaults) {
@@ -94,7 +128,7 @@ TEST_F(ConfigTest, AFolderThatCannotBeMadeGivesTheDefaults) {
     setenv("APPDATA", (root / "blocker").c_str(), 1);
     st.lineEndMode = 0;
     EXPECT_FALSE(readConfig(st, prompts));
-    EXPECT_EQ(prompts.count("beep"), 1);
+    EXPECT_EQ(prompts.count("beep"), 1) << "defaults that cannot be kept are said";
     EXPECT_EQ(st.selectedModel, 1);
     EXPECT_EQ(st.lineEndMode, 1);
     EXPECT_EQ(st.comPort, 0);

@@ -7,6 +7,7 @@
 
 #include <QAccessible>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -71,6 +73,10 @@ TEST_F(KeyboardAccess, StandardShortcutsTriggerTheirMenuItems) {
          [](const Windows& c) { return c.Form2->Load1; }, Qt::CTRL | Qt::Key_O},
         {"editor Save", [](const Windows& c) { return c.Form2; },
          [](const Windows& c) { return c.Form2->Save1; }, Qt::CTRL | Qt::Key_S},
+        {"main Save As", [](const Windows& c) { return c.Form1; },
+         [](const Windows& c) { return c.Form1->SaveAs1; }, Qt::CTRL | Qt::SHIFT | Qt::Key_S},
+        {"editor Save As", [](const Windows& c) { return c.Form2; },
+         [](const Windows& c) { return c.Form2->SaveAs1; }, Qt::CTRL | Qt::SHIFT | Qt::Key_S},
         {"main Quit", [](const Windows& c) { return c.Form1; },
          [](const Windows& c) { return c.Form1->Quit1; }, Qt::CTRL | Qt::Key_Q},
     };
@@ -82,8 +88,10 @@ TEST_F(KeyboardAccess, StandardShortcutsTriggerTheirMenuItems) {
         QTest::keyClick(w, c.keys.key(), c.keys.keyboardModifiers());
         EXPECT_EQ(triggered.count(), 1);
     }
-    // Load and Save asked for a file (the fake answers cancel); Quit closed the window.
+    // Load, Save (no file yet) and Save As asked for a file (the fake answers cancel); Quit
+    // closed the window.
     EXPECT_EQ(prompts.count("open:Kadenzo Files|*.seq"), 2);
+    EXPECT_EQ(prompts.count("save:Kadenzo Files|*.seq"), 4);
     EXPECT_FALSE(f()->isVisible());
 }
 
@@ -151,7 +159,6 @@ TEST_F(KeyboardAccess, EveryControlHasAnAccessibleName) {
         {m->Edit4, "Step"},
         {m->Edit9, "Step comment"},
         {m->ProgressBar1, "Sequence progress"},
-        {m->StatusBar1, "Status"},
         {m->Image1, "Kadenzo"},
         {e->StringGrid1, "Sequence steps"},
         {e->Button1, "Add"},
@@ -233,19 +240,99 @@ TEST_F(KeyboardAccess, TabGoesRowByRowAndStartsNeitherAtOnOffNorAtStart) {
     EXPECT_NE(first, m->Button2) << "ON/OFF";
     EXPECT_NE(first, m->Button8) << "Start";
 
-    const QList<QWidget*> rowByRow = {m->RadioButton1,
-                                      m->Button8,
-                                      m->RadioButton2,
-                                      m->Edit7,
-                                      m->UpDown3->upButton(),
-                                      m->UpDown3->downButton(),
-                                      m->Button5,
-                                      m->Button1,
-                                      m->Button9,
-                                      m->CheckBox5,
-                                      m->Edit8};
-    for (qsizetype i = 1; i < rowByRow.size(); ++i)
-        EXPECT_EQ(rowByRow[i - 1]->nextInFocusChain(), rowByRow[i]) << i;
+    // Every control on (as during a manual run, and more): real Tab presses from Manual
+    // visit the rows top to bottom, each left to right, and come back to Manual. A pair of
+    // spin arrows is one stop at most: the trims' pairs (their fields are hidden). Manual
+    // and Auto are one stop, the chosen one (the arrow keys choose).
+    const std::vector<std::pair<QWidget*, const char*>> rowByRow = {
+        {m->RadioButton1, "Manual"},
+        {m->CheckBox3, "Auto DC ON"},
+        {m->CheckBox4, "Auto DC OFF"},
+        {m->Edit7, "Step time"},
+        {m->Button5, "Stop"},
+        {m->CheckBox5, "Loop"},
+        {m->Edit8, "Passes"},
+        {m->Button1, "V Set"},
+        {m->Button9, "I Set"},
+        {m->Button4, "-"},
+        {m->Button3, "+"},
+        {m->Edit9, "Comment"},
+        {m->UpDown1, "Trim voltage"},
+        {m->UpDown2, "Trim current"},
+        {m->Button2, "ON/OFF"},
+        {m->Button8, "Start"},
+        {m->RadioButton1, "Manual"},
+    };
+    for (QWidget* w : m->centralWidget()->findChildren<QWidget*>())
+        w->setEnabled(w != m->Edit4); // the step number is only shown
+    m->RadioButton1->setFocus(Qt::OtherFocusReason);
+    for (size_t i = 1; i < rowByRow.size(); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QWidget* at = QApplication::focusWidget();
+        EXPECT_EQ(at, rowByRow[i].first)
+            << "after " << rowByRow[i - 1].second << " Tab should reach " << rowByRow[i].second
+            << ", not " << (at ? name(at).toStdString() : "nothing");
+        if (at != rowByRow[i].first)
+            rowByRow[i].first->setFocus(Qt::TabFocusReason);
+    }
+    // Shift+Tab goes back.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), m->Button8);
+}
+
+// The Up and Down keys work the spin arrows: from the step time and pass fields, and on a
+// trim pair, which has the keyboard's focus itself.
+TEST_F(KeyboardAccess, UpAndDownKeysStepTheSpinArrows) {
+    TForm1* m = f();
+    activate(m);
+    m->UpDown3->setEnabled(true);
+    m->Edit7->setEnabled(true);
+    m->Edit7->setText("100");
+    QTest::keyClick(m->Edit7, Qt::Key_Up);
+    EXPECT_EQ(m->Edit7->text(), "101");
+    QTest::keyClick(m->Edit7, Qt::Key_Down);
+    QTest::keyClick(m->Edit7, Qt::Key_Down);
+    EXPECT_EQ(m->Edit7->text(), "100") << "not below its least";
+
+    m->Edit8->setText("3");
+    m->UpDown4->setEnabled(true);
+    QTest::keyClick(m->Edit8, Qt::Key_Down);
+    EXPECT_EQ(m->Edit8->text(), "2");
+
+    m->UpDown1->setEnabled(true);
+    QSignalSpy stepped(m->UpDown1, &UpDown::stepped);
+    m->UpDown1->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(m->UpDown1->hasFocus());
+    // Each key is one trim step (the trim's field goes back to 0 after each).
+    QTest::keyClick(m->UpDown1, Qt::Key_Up);
+    QTest::keyClick(m->UpDown1, Qt::Key_Down);
+    ASSERT_EQ(stepped.count(), 2);
+    EXPECT_EQ(stepped[0][0].toInt(), 1);
+    EXPECT_EQ(stepped[1][0].toInt(), -1);
+}
+
+// A text that changes is the control's name, so a screen reader reads it (a fixed name only
+// for captions), and each change of the status is told.
+// A text that changes is the control's name, so a screen reader reads it (a fixed name only
+// for captions). (That each new status is told as a name change shows only with a screen
+// reader's bus: the offscreen platform has none.)
+TEST_F(KeyboardAccess, TextsThatChangeAreWhatAScreenReaderReads) {
+    TForm1* m = f();
+    ctx().main.setStatus("No communication with PSU - waiting for it to return");
+    EXPECT_EQ(name(m->StatusBar1).toStdString(),
+              "No communication with PSU - waiting for it to return");
+    EXPECT_EQ(role(m->StatusBar1), QAccessible::StatusBar);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(m->StatusBar1)
+                  ->text(QAccessible::Description)
+                  .toStdString(),
+              "Status");
+
+    m->SetLabel->setText("Set 24.00 V 1.50 A");
+    EXPECT_EQ(name(m->SetLabel).toStdString(), "Set 24.00 V 1.50 A");
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(m->SetLabel)
+                  ->text(QAccessible::Description)
+                  .toStdString(),
+              "Settings last sent");
 }
 
 TEST_F(KeyboardAccess, TheEditorGrowsAndItsGridWithIt) {

@@ -1,5 +1,6 @@
 #include "AppFixture.h"
 #include "behaviour/Config.h"
+#include "behaviour/Link.h"
 #include "behaviour/SequenceEditor.h"
 #include "ui/Forms.h"
 #include "ui/TForm1.h"
@@ -25,10 +26,14 @@ namespace {
 
 using Startup = AppFixture;
 
-TEST_F(Startup, FirstStartCreatesTheDefaultsAndOpensNoPort) {
+// A first run (no data folder): no box; the status welcomes and says where the port is
+// chosen, and keeps saying it once the port list is made.
+TEST_F(Startup, FirstStartCreatesTheDefaultsWithAWelcomeAndOpensNoPort) {
     start();
-    EXPECT_EQ(prompts.count("beep"), 1);
-    EXPECT_EQ(prompts.count(std::string("error:") + kConfigMissingMessage), 1);
+    EXPECT_EQ(prompts.shown, std::vector<std::string>{});
+    EXPECT_EQ(status(), kWelcomeStatus);
+    ctx().link->Timer3Timer(); // the idle poll, which sends nothing with no port
+    EXPECT_EQ(status(), kWelcomeStatus);
     EXPECT_EQ(readConfigFile(), "1,0,1");
     EXPECT_EQ(st().selectedModel, 1);
     EXPECT_EQ(st().lineEndMode, 1);

@@ -159,6 +159,8 @@ TEST_F(LinkTest, ATimeOutEndsARunAndReturnsTheWindowToIdle) {
         w->Edit4->setText("3");
         w->Panel1->setText("12.00");
         w->Panel2->setText("0.500");
+        w->on_led->setBrushColor(lampOn());
+        w->lim_led->setBrushColor(lampOn());
         serial.muted = true;
         serial.clearRecords();
 
@@ -194,6 +196,8 @@ TEST_F(LinkTest, ATimeOutEndsARunAndReturnsTheWindowToIdle) {
         EXPECT_FALSE(w->Button2->isEnabled());
         EXPECT_EQ(panel1(), ". . .");
         EXPECT_EQ(panel2(), ". . .");
+        EXPECT_FALSE(lit(w->on_led)) << "no lamp lit beside no reading";
+        EXPECT_FALSE(lit(w->lim_led));
         EXPECT_EQ(w->ProgressBar1->value(), 0);
         EXPECT_EQ(w->Edit4->text(), " ---");
         EXPECT_EQ(st().stepIndex, -1);
@@ -357,10 +361,11 @@ TEST_F(LinkTest, TimeOutOnModeQueryStillTestsWhatArrived) {
     ScriptedSupply supply(serial);
     supply.replies = {{"out?", "Out OFF\n"}, {"m?", "M: I"}};
     st().currentLimit = 0;
+    f()->lim_led->setBrushColor(lampOn());
     link().Timer3Timer();
     EXPECT_EQ(supply.heard, (Calls{"out?", "m?"}));
     EXPECT_EQ(st().currentLimit, 1);
-    EXPECT_TRUE(lit(f()->lim_led));
+    EXPECT_FALSE(lit(f()->lim_led)) << "the lamps are dark once the link is lost";
     EXPECT_EQ(st().outputOn, 1) << "the poll after the fault only sets outputOn";
     EXPECT_FALSE(lit(f()->on_led)) << "the lamp keeps the reply's verdict";
     EXPECT_EQ(status(), "No communication with PSU - waiting for it to return");

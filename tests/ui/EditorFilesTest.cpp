@@ -89,6 +89,50 @@ TEST_F(EditorFiles, AFailedWriteLeavesTheOldFileAndTheFlag) {
     EXPECT_EQ(readFile(old), "old contents");
 }
 
+// Save (Ctrl+S) writes the sequence's own file once it has one; Save As (Ctrl+Shift+S)
+// always asks. In both windows.
+TEST_F(EditorFiles, SaveWritesTheCurrentFileAndSaveAsAlwaysAsks) {
+    const std::string loaded = path("loaded.seq");
+    const std::string other = path("other.seq");
+    for (QWidget* window : std::initializer_list<QWidget*>{main(), form()}) {
+        SCOPED_TRACE(window->windowTitle().toStdString());
+        writeFile(loaded, "1\r\n1,1.00,0.10,old\r\n*");
+        QFile::remove(QString::fromStdString(other));
+        ed().unsavedChanges = 0;
+        prompts.clear();
+        prompts.files = {loaded};
+        main()->Load1->trigger();
+        ASSERT_EQ(ed().sequenceFile, loaded);
+        prompts.clear();
+
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        table().setCell(CommentColumn, 1, "new");
+        ed().unsavedChanges = 1;
+        QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(prompts.shown, std::vector<std::string>{}) << "Save asks nothing";
+        EXPECT_EQ(readFile(loaded), "1\r\n1,1.00,0.10,new\r\n*");
+        EXPECT_EQ(ed().unsavedChanges, 0);
+
+        table().setCell(CommentColumn, 1, "as");
+        prompts.files = {other};
+        QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(prompts.shown, std::vector<std::string>{kSeqDialog});
+        EXPECT_EQ(readFile(other), "1\r\n1,1.00,0.10,as\r\n*");
+        EXPECT_EQ(readFile(loaded), "1\r\n1,1.00,0.10,new\r\n*");
+        EXPECT_EQ(ed().sequenceFile, other) << "the file saved as is the sequence's file now";
+
+        // After New the sequence has no file: Save asks.
+        prompts.clear();
+        ed().unsavedChanges = 0;
+        main()->New1->trigger();
+        prompts.clear();
+        QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(prompts.shown, std::vector<std::string>{kSeqDialog});
+    }
+}
+
 TEST_F(EditorFiles, ASaveOverAnOldFileReplacesItWhole) {
     const std::string file = path("over.seq");
     writeFile(file, std::string(5000, 'x'));
@@ -341,7 +385,7 @@ TEST_F(EditorFiles, CommentBytesSurviveLoadAndSave) {
     writeFile(in, bytes);
     prompts.files = {in, out};
     main()->Load1->trigger();
-    main()->Save1->trigger();
+    main()->SaveAs1->trigger(); // to another file
     EXPECT_EQ(readFile(out), bytes);
     // The grid shows each byte as the character of that code.
     EXPECT_EQ(app->gridView()
@@ -392,6 +436,7 @@ TEST_F(EditorFiles, LoadAsksFirstWhenThereAreUnsavedChanges) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(QString::fromStdString(path("saved.seq")));
+        ed().sequenceFile.clear(); // steps from no file: Yes asks where to save them
         setSteps({mine});
         ed().unsavedChanges = 1;
         prompts.answers = {c.answer};

@@ -1,25 +1,40 @@
-#include "cli/SignalPipe.h"
+#include "behaviour/SignalPipe.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 namespace kadenzo {
 namespace {
 
-constexpr int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
-
+// A closed terminal or session (SIGHUP) ends the program as SIGTERM does.
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP};
 int fds[2] = {-1, -1};
 volatile std::sig_atomic_t got = 0;
 // The signal not yet taken by the event loop: when it came (monotonic seconds), 0 for none.
 volatile std::sig_atomic_t pendingSince = 0;
 volatile std::sig_atomic_t stuckExit = 130;
+// What a stuck program says as it ends, made before any signal can come.
+char stuckText[160];
+std::size_t stuckTextSize = 0;
 
 std::sig_atomic_t nowSeconds() {
     timespec t{};
     ::clock_gettime(CLOCK_MONOTONIC, &t); // async-signal-safe
     return static_cast<std::sig_atomic_t>(t.tv_sec + 1);
+}
+
+sigset_t ourSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : kSignals)
+        sigaddset(&set, signal);
+    return set;
 }
 
 extern "C" void onSignalReceived(int) {
@@ -28,9 +43,7 @@ extern "C" void onSignalReceived(int) {
     if (pendingSince == 0) {
         pendingSince = now;
     } else if (now - pendingSince >= SignalPipe::kStuckSeconds) {
-        static const char text[] = "kadenzo-run: stopped while not responding; the supply's "
-                                   "output was left as it was\n";
-        [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, text, sizeof text - 1);
+        [[maybe_unused]] const ssize_t n = ::write(STDERR_FILENO, stuckText, stuckTextSize);
         ::_exit(stuckExit);
     }
     const char byte = 1;
@@ -43,6 +56,11 @@ extern "C" void onSignalReceived(int) {
 SignalPipe::SignalPipe(std::function<void()> onSignal, int stuckStatus)
     : onSignal_(std::move(onSignal)) {
     stuckExit = stuckStatus;
+    const int made = std::snprintf(stuckText, sizeof stuckText,
+                                   "%s: stopped while not responding; the supply's output was "
+                                   "left as it was\n",
+                                   program_invocation_short_name);
+    stuckTextSize = made > 0 ? std::min(static_cast<std::size_t>(made), sizeof stuckText - 1) : 0;
     if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     notifier_ = std::make_unique<QSocketNotifier>(fds[0], QSocketNotifier::Read);
@@ -56,18 +74,24 @@ SignalPipe::SignalPipe(std::function<void()> onSignal, int stuckStatus)
     });
     struct sigaction sa {};
     sa.sa_handler = onSignalReceived;
-    sigemptyset(&sa.sa_mask);
     // Each handler runs with the others held off: the pending time is set once.
-    for (const int sig : kStopSignals)
-        sigaddset(&sa.sa_mask, sig);
+    sa.sa_mask = ourSignals();
     sa.sa_flags = SA_RESTART;
-    for (const int sig : kStopSignals)
-        sigaction(sig, &sa, nullptr);
+    for (int signal : kSignals)
+        sigaction(signal, &sa, nullptr);
+    // This thread takes them, however they were held back.
+    sigset_t set = ourSignals();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
+void SignalPipe::holdBackFromOtherThreads() {
+    sigset_t set = ourSignals();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 SignalPipe::~SignalPipe() {
-    for (const int sig : kStopSignals)
-        std::signal(sig, SIG_DFL);
+    for (int signal : kSignals)
+        std::signal(signal, SIG_DFL);
     notifier_.reset();
     for (int& fd : fds) {
         if (fd >= 0)
