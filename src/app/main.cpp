@@ -6,7 +6,9 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QIcon>
+#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -38,6 +40,20 @@ void nameProgram() {
     QCoreApplication::setApplicationVersion(KADENZO_VERSION);
 }
 
+// The program's icon from its installed files, each read only when a window needs it. (A
+// theme lookup reads the icon themes' indexes first, which costs the first window about as
+// much as making it.) Null where the files are not installed.
+QIcon installedIcon() {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QString file =
+            QStringLiteral(KADENZO_ICON_DIR "/%1x%1/apps/org.kadenzo.Kadenzo.png").arg(size);
+        if (QFileInfo::exists(file))
+            icon.addFile(file, QSize(size, size));
+    }
+    return icon;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -60,7 +76,9 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     nameProgram();
     QApplication::setDesktopFileName("org.kadenzo.Kadenzo");
-    QApplication::setWindowIcon(QIcon::fromTheme("org.kadenzo.Kadenzo")); // where installed
+    const QIcon icon = installedIcon();
+    if (!icon.isNull())
+        QApplication::setWindowIcon(icon);
     QCommandLineParser parser;
     describe(parser);
     parser.process(app); // an unknown option is reported and ends the program
@@ -75,6 +93,10 @@ int main(int argc, char** argv) {
     if (!program)
         return 0;
     program->show();
+    // Installed elsewhere: the icon theme may know it; asked once the window is up.
+    if (icon.isNull())
+        QTimer::singleShot(
+            0, &app, [] { QApplication::setWindowIcon(QIcon::fromTheme("org.kadenzo.Kadenzo")); });
     kadenzo::guarded(prompts, [&] { app.exec(); });
     return 0;
 }
