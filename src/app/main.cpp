@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QIcon>
 #include <QTimer>
@@ -40,14 +41,15 @@ void nameProgram() {
     QCoreApplication::setApplicationVersion(KADENZO_VERSION);
 }
 
-// The program's icon from its installed files, each read only when a window needs it. (A
-// theme lookup reads the icon themes' indexes first, which costs the first window about as
-// much as making it.) Null where the files are not installed.
+// The program's icon from its installed files (found from the program's own folder), each
+// read only when a window needs it. A theme lookup reads the icon themes' indexes first,
+// which cost the first window about as much as making it. Null where not installed.
 QIcon installedIcon() {
     QIcon icon;
+    const QDir icons(QCoreApplication::applicationDirPath() + QStringLiteral("/" KADENZO_ICON_DIR));
     for (int size : {16, 24, 32, 48, 64, 128, 256}) {
         const QString file =
-            QStringLiteral(KADENZO_ICON_DIR "/%1x%1/apps/org.kadenzo.Kadenzo.png").arg(size);
+            icons.filePath(QStringLiteral("%1x%1/apps/org.kadenzo.Kadenzo.png").arg(size));
         if (QFileInfo::exists(file))
             icon.addFile(file, QSize(size, size));
     }
