@@ -9,7 +9,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
-#include <QTimer>
 
 #include <cstdio>
 #include <cstring>
@@ -78,8 +77,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     nameProgram();
     QApplication::setDesktopFileName("org.kadenzo.Kadenzo");
-    const QIcon icon = installedIcon();
-    if (!icon.isNull())
+    if (const QIcon icon = installedIcon(); !icon.isNull())
         QApplication::setWindowIcon(icon);
     QCommandLineParser parser;
     describe(parser);
@@ -95,10 +93,6 @@ int main(int argc, char** argv) {
     if (!program)
         return 0;
     program->show();
-    // Installed elsewhere: the icon theme may know it; asked once the window is up.
-    if (icon.isNull())
-        QTimer::singleShot(
-            0, &app, [] { QApplication::setWindowIcon(QIcon::fromTheme("org.kadenzo.Kadenzo")); });
     kadenzo::guarded(prompts, [&] { app.exec(); });
     return 0;
 }
