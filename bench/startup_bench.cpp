@@ -9,6 +9,8 @@
 //            answer comes from the windows' thread once it has handled the events before it:
 //            the first expose and so the first frame painted, and whatever work the program
 //            queued ahead of them.
+// The CPU time the process had used when its window answered (all its threads) is taken too:
+// it tells the program's own work apart from waits for a CPU on a busy machine.
 // The process then runs on for the settle time (the first status poll falls in it), is asked
 // to close its window (WM_DELETE_WINDOW) and is waited for: its peak resident set size is
 // the ru_maxrss of wait4.
@@ -210,6 +212,7 @@ public:
     struct Start {
         double mappedMs = -1;
         double answeredMs = -1;
+        double cpuMs = -1; // the process's CPU time when its window answered
         double peakRssMb = -1;
         bool closed = true; // ended when asked to
     };
@@ -236,8 +239,10 @@ public:
                 } else if (type == XCB_CLIENT_MESSAGE && window != XCB_NONE) {
                     auto* c = reinterpret_cast<xcb_client_message_event_t*>(e);
                     if (c->type == protocolsAtom_ && c->data.data32[0] == pingAtom_ &&
-                        c->data.data32[2] == window)
+                        c->data.data32[2] == window) {
                         s.answeredMs = msSince(t0);
+                        s.cpuMs = cpuMsOf(pid);
+                    }
                 }
                 std::free(e);
             }
@@ -270,6 +275,14 @@ private:
         const xcb_atom_t a = r->atom;
         std::free(r);
         return a;
+    }
+
+    static double cpuMsOf(pid_t pid) {
+        clockid_t clock;
+        timespec t{};
+        if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &t) != 0)
+            return -1;
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
     }
 
     pid_t pidOf(xcb_window_t w) {
@@ -429,10 +442,11 @@ private:
 };
 
 struct Series {
-    std::vector<double> mapped, answered, rss;
+    std::vector<double> mapped, answered, cpu, rss;
     void add(const Display::Start& s) {
         mapped.push_back(s.mappedMs);
         answered.push_back(s.answeredMs);
+        cpu.push_back(s.cpuMs);
         rss.push_back(s.peakRssMb);
     }
 };
@@ -446,9 +460,10 @@ Figures figures(std::vector<double> v) {
 }
 
 void printRow(const char* name, const Series& s) {
-    const Figures m = figures(s.mapped), a = figures(s.answered), r = figures(s.rss);
-    std::printf("  %-8s %8.1f %8.1f   %8.1f %8.1f   %8.1f %8.1f\n", name, m.median, m.p99, a.median,
-                a.p99, r.median, r.p99);
+    const Figures m = figures(s.mapped), a = figures(s.answered), c = figures(s.cpu),
+                  r = figures(s.rss);
+    std::printf("  %-8s %8.1f %8.1f   %8.1f %8.1f   %8.1f %8.1f   %8.1f %8.1f\n", name, m.median,
+                m.p99, a.median, a.p99, c.median, c.p99, r.median, r.p99);
 }
 
 void printRatio(const Series& k, const Series& b) {
@@ -456,10 +471,11 @@ void printRatio(const Series& k, const Series& b) {
         const Figures fx = figures(x), fy = figures(y);
         return p99 ? fx.p99 / fy.p99 : fx.median / fy.median;
     };
-    std::printf("  %-8s %8.2f %8.2f   %8.2f %8.2f   %8.2f %8.2f\n", "ratio",
+    std::printf("  %-8s %8.2f %8.2f   %8.2f %8.2f   %8.2f %8.2f   %8.2f %8.2f\n", "ratio",
                 ratio(k.mapped, b.mapped, false), ratio(k.mapped, b.mapped, true),
                 ratio(k.answered, b.answered, false), ratio(k.answered, b.answered, true),
-                ratio(k.rss, b.rss, false), ratio(k.rss, b.rss, true));
+                ratio(k.cpu, b.cpu, false), ratio(k.cpu, b.cpu, true), ratio(k.rss, b.rss, false),
+                ratio(k.rss, b.rss, true));
 }
 
 void runCase(Display& x, const std::string& program, bool withSim, int runs, int settleMs,
@@ -517,9 +533,10 @@ void runCase(Display& x, const std::string& program, bool withSim, int runs, int
             startKadenzo(true);
         }
     }
-    std::printf("  %-8s %17s   %17s   %17s\n", "", "mapped, ms", "answers, ms", "peak RSS, MB");
-    std::printf("  %-8s %8s %8s   %8s %8s   %8s %8s\n", "", "median", "p99", "median", "p99",
-                "median", "p99");
+    std::printf("  %-8s %17s   %17s   %17s   %17s\n", "", "mapped, ms", "answers, ms",
+                "CPU to answer, ms", "peak RSS, MB");
+    std::printf("  %-8s %8s %8s   %8s %8s   %8s %8s   %8s %8s\n", "", "median", "p99", "median",
+                "p99", "median", "p99", "median", "p99");
     printRow("bare Qt", bare);
     printRow("Kadenzo", kadenzo);
     printRatio(kadenzo, bare);
