@@ -119,17 +119,20 @@ Kadenzo::Kadenzo(TCWSerial& serial, Prompts& prompts, Threads threads)
             form1_->SetLabel->setText(QString::fromLatin1(t.data(), qsizetype(t.size())));
         });
 
-    // The chart takes every reading from start-up on, shown or not.
-    chart_ = std::make_unique<ChartWindow>(*c.windowEvents, c.table);
+    // The chart takes every reading from start-up on, shown or not; its window and the
+    // plotting library's objects are made when it is first shown.
+    chart_ = std::make_unique<ChartFeed>(*c.windowEvents, c.table);
     onSignal(prompts, form1_->Chart1, &QAction::triggered, [this] {
-        chart_->show();
-        chart_->raise();
-        chart_->activateWindow();
+        ChartWindow& chart = chart_->window();
+        chart.setAttribute(Qt::WA_QuitOnClose, false);
+        chart.show();
+        chart.raise();
+        chart.activateWindow();
     });
 
     // Closing the main window ends the program, whichever other windows are open.
     for (QWidget* w : std::initializer_list<QWidget*>{form2_.get(), form3_.get(), form5_.get(),
-                                                      form6_.get(), form7_.get(), chart_.get()})
+                                                      form6_.get(), form7_.get()})
         w->setAttribute(Qt::WA_QuitOnClose, false);
     if (supply_) {
         followWindows();

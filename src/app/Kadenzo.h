@@ -31,7 +31,9 @@ public:
     SequenceGridView& gridView() { return gridView_; }
     // The log every run writes.
     RunLog& runLog() { return *runLog_; }
-    ChartWindow& chart() { return *chart_; }
+    // The chart window, made when first shown (or asked for here); the chart takes every
+    // reading from start-up on either way.
+    ChartWindow& chart() { return chart_->window(); }
     // Shows the main window.
     void show();
     // The program is told to end (the session ends, SIGTERM, SIGHUP): the main window
@@ -78,7 +80,7 @@ private:
     std::unique_ptr<SequenceEditor> editor_;
     std::unique_ptr<CommsWindow> comms_;
     std::unique_ptr<RunLog> runLog_;
-    std::unique_ptr<ChartWindow> chart_;
+    std::unique_ptr<ChartFeed> chart_;
     std::unique_ptr<RunProgress> progress_;
     std::unique_ptr<TForm1> form1_;
     std::unique_ptr<TForm2> form2_;

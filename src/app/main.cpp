@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QSessionManager>
 
@@ -40,6 +42,21 @@ void nameProgram() {
     QCoreApplication::setApplicationVersion(KADENZO_VERSION);
 }
 
+// The program's icon from its installed files (found from the program's own folder), each
+// read only when a window needs it. A theme lookup reads the icon themes' indexes first,
+// which cost the first window about as much as making it. Null where not installed.
+QIcon installedIcon() {
+    QIcon icon;
+    const QDir icons(QCoreApplication::applicationDirPath() + QStringLiteral("/" KADENZO_ICON_DIR));
+    for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+        const QString file =
+            icons.filePath(QStringLiteral("%1x%1/apps/org.kadenzo.Kadenzo.png").arg(size));
+        if (QFileInfo::exists(file))
+            icon.addFile(file, QSize(size, size));
+    }
+    return icon;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -65,7 +82,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     nameProgram();
     QApplication::setDesktopFileName("org.kadenzo.Kadenzo");
-    QApplication::setWindowIcon(QIcon::fromTheme("org.kadenzo.Kadenzo")); // where installed
+    if (const QIcon icon = installedIcon(); !icon.isNull())
+        QApplication::setWindowIcon(icon);
     QCommandLineParser parser;
     describe(parser);
     parser.process(app); // an unknown option is reported and ends the program

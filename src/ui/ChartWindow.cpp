@@ -116,6 +116,28 @@ const QColor kAmpsColour(200, 40, 30);
 } // namespace
 
 ChartWindow::ChartWindow(Events& events, const SequenceTable& table, QWidget* parent)
+    : ChartWindow(table, parent) {
+    // The events outlive nothing of ours: a handler after our end does nothing.
+    const QPointer<ChartWindow> self(this);
+    events.readingTaken.subscribe([self](const ReadingTaken& e) {
+        if (self)
+            self->takeReading(e);
+    });
+    events.runStarted.subscribe([self](const RunStarted& e) {
+        if (self)
+            self->runStarted(e, nowS());
+    });
+    events.stepApplied.subscribe([self](const StepApplied& e) {
+        if (self)
+            self->stepApplied(e, nowS());
+    });
+    events.runEnded.subscribe([self](const RunEnded& e) {
+        if (self)
+            self->runEnded(e, nowS());
+    });
+}
+
+ChartWindow::ChartWindow(const SequenceTable& table, QWidget* parent)
     : QWidget(parent, Qt::Window), table_(table) {
     setWindowTitle(QStringLiteral("Chart"));
     setObjectName(QStringLiteral("Chart"));
@@ -206,25 +228,6 @@ ChartWindow::ChartWindow(Events& events, const SequenceTable& table, QWidget* pa
     // The user's own drag or zoom stops following.
     connect(plot_, &QCustomPlot::mousePress, this, [this] { followBox_->setChecked(false); });
     connect(plot_, &QCustomPlot::mouseWheel, this, [this] { followBox_->setChecked(false); });
-
-    // The events outlive nothing of ours: a handler after our end does nothing.
-    const QPointer<ChartWindow> self(this);
-    events.readingTaken.subscribe([self](const ReadingTaken& e) {
-        if (self)
-            self->takeReading(e);
-    });
-    events.runStarted.subscribe([self](const RunStarted& e) {
-        if (self)
-            self->runStarted(e, nowS());
-    });
-    events.stepApplied.subscribe([self](const StepApplied& e) {
-        if (self)
-            self->stepApplied(e, nowS());
-    });
-    events.runEnded.subscribe([self](const RunEnded& e) {
-        if (self)
-            self->runEnded(e, nowS());
-    });
 }
 
 ChartWindow::~ChartWindow() = default;
@@ -269,7 +272,8 @@ void ChartWindow::stepApplied(const StepApplied& s, double atS) {
     if (run_ && run_->mode == RunMode::Automatic) {
         if (!planned_) {
             // The whole run, drawn ahead from when step 1 went out.
-            const RunPlan plan = planRun(table_, run_->stepMs, run_->passes);
+            const RunPlan plan =
+                heldPlan_ ? *heldPlan_ : planRun(table_, run_->stepMs, run_->passes);
             QVector<double> keys, volts, amps;
             keys.reserve(qsizetype(plan.steps.size()) + 1);
             volts.reserve(keys.capacity());
@@ -380,6 +384,8 @@ void ChartWindow::chooseDetail() {
 }
 
 void ChartWindow::redrawSoon() {
+    if (catchingUp_)
+        return;
     if (following())
         follow();
     chooseDetail();
@@ -403,6 +409,108 @@ void ChartWindow::exportAs(const char* filter, bool pdf) {
     if (!(pdf ? exportPdf(path) : exportPng(path)))
         QMessageBox::warning(this, QStringLiteral("Chart"),
                              QStringLiteral("Cannot write file %1").arg(path));
+}
+
+// ---------------------------------------------------------------- the feed
+
+ChartFeed::ChartFeed(Events& events, const SequenceTable& table)
+    : table_(table), alive_(std::make_shared<ChartFeed*>(this)) {
+    // The events outlive nothing of ours: a handler after our end does nothing.
+    const std::weak_ptr<ChartFeed*> self = alive_;
+    events.readingTaken.subscribe([self](const ReadingTaken& e) {
+        if (auto feed = self.lock())
+            (*feed)->take(e);
+    });
+    events.runStarted.subscribe([self](const RunStarted& e) {
+        if (auto feed = self.lock())
+            (*feed)->take(e);
+    });
+    events.stepApplied.subscribe([self](const StepApplied& e) {
+        if (auto feed = self.lock())
+            (*feed)->take(e);
+    });
+    events.runEnded.subscribe([self](const RunEnded& e) {
+        if (auto feed = self.lock())
+            (*feed)->take(e);
+    });
+}
+
+void ChartFeed::take(const ReadingTaken& e) {
+    if (window_) {
+        window_->takeReading(e);
+        return;
+    }
+    const SupplyStatus& s = e.status;
+    held_.push_back(Reading{e.wallClock, s.volts, s.amps, s.voltsValid && s.voltsMeasured,
+                            s.ampsValid && s.ampsMeasured});
+}
+
+void ChartFeed::take(const RunStarted& e) {
+    if (window_) {
+        window_->runStarted(e, nowS());
+        return;
+    }
+    run_ = e;
+    planned_ = false;
+    held_.push_back(Started{e, nowS()});
+}
+
+void ChartFeed::take(const StepApplied& e) {
+    if (window_) {
+        window_->stepApplied(e, nowS());
+        return;
+    }
+    Step step{e, nowS(), std::nullopt};
+    // The plan from the steps as they are now, as the window would have drawn it.
+    if (run_ && run_->mode == RunMode::Automatic && !planned_) {
+        step.plan = planRun(table_, run_->stepMs, run_->passes);
+        planned_ = true;
+    }
+    held_.push_back(std::move(step));
+}
+
+void ChartFeed::take(const RunEnded& e) {
+    if (window_) {
+        window_->runEnded(e, nowS());
+        return;
+    }
+    run_.reset();
+    planned_ = false;
+    held_.push_back(Ended{e, nowS()});
+}
+
+ChartFeed::~ChartFeed() = default;
+
+ChartWindow& ChartFeed::window() {
+    if (window_)
+        return *window_;
+    window_ = std::make_unique<ChartWindow>(table_);
+    ChartWindow& w = *window_;
+    w.catchingUp_ = true;
+    for (const auto& held : held_) {
+        if (const auto* r = std::get_if<Reading>(&held)) {
+            ReadingTaken e;
+            e.wallClock = r->wallClock;
+            e.status.voltsValid = e.status.voltsMeasured = r->voltsMeasured;
+            e.status.ampsValid = e.status.ampsMeasured = r->ampsMeasured;
+            e.status.volts = r->volts;
+            e.status.amps = r->amps;
+            w.takeReading(e);
+        } else if (const auto* s = std::get_if<Started>(&held)) {
+            w.runStarted(s->run, s->atS);
+        } else if (const auto* a = std::get_if<Step>(&held)) {
+            w.heldPlan_ = a->plan ? &*a->plan : nullptr;
+            w.stepApplied(a->step, a->atS);
+            w.heldPlan_ = nullptr;
+        } else if (const auto* e = std::get_if<Ended>(&held)) {
+            w.runEnded(e->end, e->atS);
+        }
+    }
+    held_.clear();
+    held_.shrink_to_fit();
+    w.catchingUp_ = false;
+    w.redrawSoon();
+    return w;
 }
 
 } // namespace kadenzo

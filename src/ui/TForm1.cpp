@@ -19,6 +19,8 @@
 #include <QStatusBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace kadenzo {
 namespace {
 
@@ -269,13 +271,29 @@ void TForm1::setUpReadouts() {
     QFontDatabase::addApplicationFont("Digirtu_.TTF");
     // 64 pixels high, or less where the face is wider than the panel takes for a reading
     // such as "30.800" (the current readout shows three decimals).
+    // Each size measured loads the face at that size, so the search starts where the width
+    // at 64 pixels, scaled, puts it, and measures only its neighbours.
     QFont digits(readoutFamily());
     digits.setBold(false);
-    for (int px = 64; px >= 24; px -= 2) {
+    const int room = Panel1->width() - 4;
+    auto fits = [&digits, room](int px) {
         digits.setPixelSize(px);
-        if (QFontMetrics(digits).horizontalAdvance("88.888") <= Panel1->width() - 4)
-            break;
+        return QFontMetrics(digits).horizontalAdvance("88.888") <= room;
+    };
+    int px = 64;
+    if (!fits(px)) {
+        const int wide = std::max(1, QFontMetrics(digits).horizontalAdvance("88.888"));
+        px = std::clamp(64 * room / wide / 2 * 2, 24, 62);
+        if (fits(px)) {
+            while (px < 62 && fits(px + 2))
+                px += 2;
+        } else {
+            while (px > 24 && !fits(px - 2))
+                px -= 2;
+            px = std::max(24, px - 2);
+        }
     }
+    digits.setPixelSize(px);
     Panel1->setFont(digits);
     Panel2->setFont(digits);
 }

@@ -2,6 +2,7 @@
 #include "behaviour/Config.h"
 #include "behaviour/Link.h"
 #include "behaviour/SequenceEditor.h"
+#include "ui/ChartWindow.h"
 #include "ui/Forms.h"
 #include "ui/TForm1.h"
 
@@ -13,6 +14,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <qcustomplot.h>
 
 #include <filesystem>
 #include <fstream>
@@ -230,6 +232,7 @@ TEST_F(Startup, ClosingTheMainWindowEndsTheProgramWithOtherWindowsOpen) {
     win().Form3->show();
     win().Form6->show();
     win().Form7->show();
+    f->Chart1->trigger();
 
     // The event loop ends with the main window; the fallback ends it with 1 otherwise.
     QTimer::singleShot(0, f, [f] { f->close(); });
@@ -238,6 +241,35 @@ TEST_F(Startup, ClosingTheMainWindowEndsTheProgramWithOtherWindowsOpen) {
     QObject::connect(&fallback, &QTimer::timeout, [] { QCoreApplication::exit(1); });
     fallback.start(1500);
     EXPECT_EQ(QApplication::exec(), 0) << "the program went on after its main window closed";
+}
+
+// The chart window and its plotting objects wait until the chart is first shown; what was
+// read before is on it then.
+TEST_F(Startup, TheChartWindowIsMadeWhenFirstShownWithEveryReadingBefore) {
+    serial.existing = {1};
+    writeConfig("1,1,1");
+    start();
+    auto chartWindows = [] {
+        int n = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            n += w->objectName() == "Chart" ? 1 : 0;
+        return n;
+    };
+    ctx().link->Timer3Timer();
+    ctx().link->Timer3Timer();
+    EXPECT_EQ(chartWindows(), 0) << "made at start-up";
+
+    win().Form1->Chart1->trigger();
+    ASSERT_EQ(chartWindows(), 1);
+    ChartWindow& chart = app->chart();
+    EXPECT_TRUE(chart.isVisible());
+    EXPECT_EQ(chart.measuredVolts()->dataCount(), 2);
+    EXPECT_EQ(chart.measuredAmps()->dataCount(), 2);
+    // From now on the window takes the readings itself.
+    ctx().link->Timer3Timer();
+    EXPECT_EQ(chart.measuredVolts()->dataCount(), 3);
+    win().Form1->Chart1->trigger();
+    EXPECT_EQ(chartWindows(), 1);
 }
 
 } // namespace

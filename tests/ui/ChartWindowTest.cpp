@@ -237,4 +237,47 @@ TEST(RunPlanTable, StepsPassesAndCut) {
     }
 }
 
+// A chart window made late, through the feed, shows what one made at start-up shows: the
+// feed keeps the readings and the run, and the plan as it stood when the run's first step
+// went out, though the steps have changed since.
+TEST_F(ChartFed, AFeedsWindowMadeLateShowsWhatOneMadeAtOnceShows) {
+    ChartFeed feed(events, table);
+    events.readingTaken.publish(reading(t0, 1.0f, true, 0.10f, true));
+    events.readingTaken.publish(reading(t0 + 1, 5.0f, false, 0.20f, true));
+    events.readingTaken.publish(reading(t0 + 2, 2.0f, true, 0.30f, true));
+    events.runStarted.publish({RunMode::Automatic, 2, 3, 500});
+    events.stepApplied.publish({1, 1, "1.00", "0.10", "a"});
+    events.stepApplied.publish({1, 2, "2.50", "0.20", "b"});
+    events.runEnded.publish({RunEnd::Stopped, 2, 1, 3, 2, "2.50", "0.20"});
+    events.runStarted.publish({RunMode::Manual, 1, 3, 0});
+    events.stepApplied.publish({1, 1, "1.00", "0.10", "a"});
+    table.replaceSteps({{"9.00", "0.90", "z"}});
+    EXPECT_FALSE(feed.made());
+
+    ChartWindow& late = feed.window();
+    EXPECT_TRUE(feed.made());
+    // Events after the window was made reach it directly.
+    events.readingTaken.publish(reading(t0 + 3, 3.0f, true, 0.40f, true));
+    events.runEnded.publish({RunEnd::Completed, 1, 1, 3, 1, "1.00", "0.10"});
+    EXPECT_EQ(&feed.window(), &late);
+
+    // The run's times are taken as the events come, microseconds apart for the two windows.
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        QCPGraph* got = late.plot()->graph(i);
+        QCPGraph* want = chart.plot()->graph(i);
+        ASSERT_EQ(got->dataCount(), want->dataCount());
+        ASSERT_GT(want->dataCount(), 0);
+        for (int k = 0; k < want->dataCount(); ++k) {
+            const double g = got->data()->at(k)->value, w = want->data()->at(k)->value;
+            EXPECT_NEAR(got->data()->at(k)->key, want->data()->at(k)->key, 0.05);
+            if (std::isnan(w))
+                EXPECT_TRUE(std::isnan(g));
+            else
+                EXPECT_DOUBLE_EQ(g, w);
+        }
+    }
+    EXPECT_EQ(late.following(), chart.following());
+}
+
 } // namespace
