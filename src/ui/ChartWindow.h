@@ -67,6 +67,9 @@ private:
     void chooseDetail();
     // Closes the planned curves at `atS`, dropping what was planned after it.
     void closePlan(double atS);
+    // A run ended early: from the step applied last, the set curves show what the supply
+    // took last (a step whose writes failed was never applied, whatever was planned).
+    void holdSent(const RunEnded& e, double atS);
 
     const SequenceTable& table_;
     QCustomPlot* plot_ = nullptr;
@@ -86,6 +89,7 @@ private:
     double planEndS_ = 0.0; // and ends here
     double lastSetV_ = 0.0; // a manual run's settings as last applied
     double lastSetA_ = 0.0;
+    std::optional<double> lastStepS_; // when the run's last step was applied
 };
 
 } // namespace kadenzo
