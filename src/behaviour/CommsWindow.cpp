@@ -2,11 +2,13 @@
 
 #include "behaviour/Config.h"
 #include "behaviour/Link.h"
+#include "behaviour/SequenceEditor.h"
 #include "protocol/SupplyProtocol.h"
 #include "sequence/NumberText.h"
 #include "sequence/SupplyModels.h"
 #include "serial/TCWSerial.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -65,7 +67,34 @@ void CommsWindow::ListComPorts() {
     v.showCurrentPortDevice();
 }
 
+void CommsWindow::refreshPorts() {
+    CommsView& v = c.commsView;
+    const int32_t chosen = c.st.comPort;
+    ListComPorts();
+    if (chosen == 0) {
+        if (!listed_.empty())
+            v.selectPortIndex(-1);
+        v.setPortToolTip({});
+        return;
+    }
+    // The box keeps showing the port in use (config.INI takes its text at close), even
+    // when its device is away for now: the link watches for it.
+    if (std::find(listed_.begin(), listed_.end(), chosen) == listed_.end()) {
+        if (listed_.empty())
+            v.clearPorts();
+        v.addPort(intToText(chosen), c.CWSerial1.PortDevice(chosen));
+        listed_.push_back(chosen);
+    }
+    v.selectPort(intToText(chosen));
+    v.setPortToolTip(c.CWSerial1.PortDevice(chosen));
+}
+
 void CommsWindow::comport_comboChange() {
+    openChosenPort();
+    c.link->checkModel();
+}
+
+void CommsWindow::openChosenPort() {
     CommsView& v = c.commsView;
     TCWSerial& port = c.CWSerial1;
     port.PortReset();
@@ -111,6 +140,14 @@ void CommsWindow::Button3Click() {
     // A run owns the port.
     if (st.stepIndex != -1)
         return;
+    // Ports come and go (a supply started, an adapter plugged in): the list is made anew.
+    refreshPorts();
+    const bool anyPort = std::any_of(listed_.begin(), listed_.end(),
+                                     [this](int n) { return c.CWSerial1.PortExists(n); });
+    if (!anyPort) {
+        v.setTestText(kNoPortsFound);
+        return;
+    }
     v.setTestText("Searching...");
     v.repaintWindow();
     struct Found {
@@ -142,21 +179,57 @@ void CommsWindow::Button3Click() {
         said += (said.empty() ? "" : "; ") + items.back();
     }
     v.setTestText(said);
-    size_t pick = 0;
-    if (found.size() > 1) {
-        const std::optional<int> chosen = c.prompts.choose("Open which port?", items);
-        if (!chosen || *chosen < 0 || static_cast<size_t>(*chosen) >= found.size()) {
+    auto take = [this](const Found& f) {
+        if (!c.commsView.selectPort(intToText(f.port))) {
             reopenChosen();
             return;
         }
-        pick = static_cast<size_t>(*chosen);
-    }
-    if (!v.selectPort(intToText(found[pick].port))) {
-        reopenChosen();
+        openChosenPort();
+        c.link->identified(f.number);
+        offerModel(f.port, f.number);
+    };
+    if (found.size() == 1) {
+        take(found.front());
         return;
     }
-    comport_comboChange();
-    c.link->identified(found[pick].number);
+    // The chosen port is open again while the user chooses, so the polls go on; the
+    // answer comes back later and opens the port picked only if nothing has taken the
+    // supply over meanwhile.
+    reopenChosen();
+    c.prompts.chooseThen("Open which port?", items, [this, found, take](std::optional<int> chosen) {
+        if (!chosen || *chosen < 0 || static_cast<size_t>(*chosen) >= found.size())
+            return;
+        if (c.st.stepIndex != -1 || c.st.commsSuspended) {
+            c.commsView.setTestText(
+                "Not opened: a run started or communication was suspended meanwhile");
+            return;
+        }
+        take(found[static_cast<size_t>(*chosen)]);
+    });
+}
+
+void CommsWindow::offerModel(int port, int32_t model) {
+    const SupplyModel* found = findSupplyModel(model);
+    const SupplyModel* wanted = findSupplyModel(c.st.selectedModel);
+    if (!found || !wanted || model == c.st.selectedModel)
+        return;
+    c.prompts.askYesNoThen("The supply on port " + intToText(port) + " is a " + found->caption +
+                               ", and the sequence is for a " + wanted->caption + ". Select " +
+                               found->caption + "?",
+                           [this, model](bool yes) {
+                               if (!yes)
+                                   return;
+                               // The editor switches the model, as its menu does: the steps must
+                               // fit the model's limits, or it says why not.
+                               c.onWindows([this, model] {
+                                   if (!c.editor)
+                                       return;
+                                   if (model == 1)
+                                       c.editor->KM417R1Click();
+                                   else if (model == 2)
+                                       c.editor->Vd826R1Click();
+                               });
+                           });
 }
 
 void CommsWindow::Button1Click() {

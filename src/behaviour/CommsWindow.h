@@ -23,7 +23,8 @@ public:
     // Builds the port list, once per program run; each entry shows its device as a tool tip.
     void ListComPorts();
     // The port box's text changed (an entry picked or a character typed): releases the
-    // port, then opens the one the text names. A text that is no number throws.
+    // port, then opens the one the text names and asks who is there (Link::checkModel).
+    // A text that is no number throws.
     void comport_comboChange();
     // "Test": asks "*idn?" on the port as it is and shows the reply or "Timed Out".
     void Button1Click();
@@ -37,10 +38,20 @@ public:
     // Window closed (hidden): the test's text is cleared.
     void FormClose();
 
-    // What "Find supply" says when no supply answered.
+    // What "Find supply" says when no supply answered, and when there is no port at all.
     static constexpr const char* kNoneFound = "No supply answered";
+    static constexpr const char* kNoPortsFound =
+        "No serial ports found: check the cable (and the USB adapter), and that you are in "
+        "the dialout group";
+    // The window is opened: the port list is made anew, the port in use still chosen.
+    void refreshPorts();
 
 private:
+    // Find supply found a supply of `model` on `port`: another model than the selected one
+    // is offered for selection.
+    void offerModel(int port, int32_t model);
+    // comport_comboChange without the identification.
+    void openChosenPort();
     // Opens the chosen port again after a search asked the others.
     void reopenChosen();
 

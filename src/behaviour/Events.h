@@ -34,7 +34,7 @@ struct ReadingTaken {
     std::chrono::system_clock::time_point wallClock;
 };
 
-// A step's settings were sent.
+// A step's settings were sent: the writes of both completed with no link error.
 struct StepApplied {
     int32_t pass = 1; // 1 for the first pass
     int32_t step = 0; // 1 for the first step
@@ -65,7 +65,9 @@ struct RunEnded {
     int32_t pass = 0;
     int32_t steps = 0;  // steps of a pass
     int32_t passes = 0; // passes the run was started for
-    std::string volts;  // the settings last sent
+    // The settings the supply took last in this run: their writes completed with no link
+    // error (empty: none did).
+    std::string volts;
     std::string amps;
     bool programClosed = false; // Stopped: by the program's close, not by Stop
 };
@@ -79,7 +81,8 @@ enum class LinkState {
     NoPort,      // no port is chosen: nothing is sent anywhere
 };
 
-// A voltage or current-limit setting was sent ("v " or "i " with its value).
+// A voltage or current-limit setting reached the supply ("v " or "i " with its value):
+// every write of the command completed with no link error.
 struct SettingSent {
     bool volts = true; // false: the current limit
     std::string text;  // the value as sent
@@ -98,6 +101,12 @@ struct OutputOffAsked {
     bool switchedOff = false;
 };
 
+// During a run a query got no complete reply in time and was asked once more; a second
+// miss in a row ends the run as a lost link.
+struct QueryRetried {
+    std::string command; // for example "out?"
+};
+
 struct Events {
     Observers<ReadingTaken> readingTaken;
     Observers<StepApplied> stepApplied;
@@ -106,6 +115,7 @@ struct Events {
     Observers<LinkStateChanged> linkStateChanged;
     Observers<SettingSent> settingSent;
     Observers<OutputOffAsked> outputOffAsked;
+    Observers<QueryRetried> queryRetried;
 };
 
 } // namespace kadenzo

@@ -73,6 +73,7 @@ void FrontPanel::Button2Click() {
         c.Timer1.setEnabled(true);
     if (st.commsFault)
         return;
+    c.link->takenOver();
     if (st.outputOn == 0) {
         st.outputOn = 1;
         c.link->sendCommand("ON");
@@ -137,7 +138,9 @@ void FrontPanel::presetSend(const SettingSide& side) {
     }
     // The entry goes out as typed, never longer than an entry may be.
     const std::string typed = preset.entry().substr(0, side.longestEntry);
-    c.link->sendCommand(side.command, typed);
+    // Shown as sent only when it reached the supply; the entry stays for another try.
+    if (!c.link->sendCommand(side.command, typed))
+        return;
     st.*side.text = typed;
     preset.showLastSent(typed);
     preset.clearEntry();
@@ -169,12 +172,14 @@ void FrontPanel::fineAdjust(const SettingSide& side) {
         value = st.*side.limit;
     if (!(value >= side.lowest)) // below the lowest setting (or no number at all)
         value = side.lowest;
-    st.*side.text = format42(value);
-    c.link->sendCommand(side.command, st.*side.text);
+    const std::string next = format42(value);
+    const bool sent = c.link->sendCommand(side.command, next);
+    if (sent)
+        st.*side.text = next;
     // Back to 0 for the spin button's next click; this change runs the handler again,
     // which stops at once.
     (v.*side.setFineText)("0");
-    if (st.currentLimit == side.readoutWhenLimit)
+    if (sent && st.currentLimit == side.readoutWhenLimit)
         (v.*side.showReadout)((st.*side.text).str());
 }
 

@@ -4,6 +4,7 @@
 #include "behaviour/ControlSets.h"
 #include "behaviour/Guard.h"
 #include "behaviour/Runner.h"
+#include "protocol/Replies.h"
 #include "protocol/SupplyProtocol.h"
 #include "sequence/NumberText.h"
 #include "sequence/SupplyModels.h"
@@ -41,10 +42,17 @@ void Link::SendLineEnd() {
 
 void Link::CWSerial1Error(TCWSerial&, int32_t errorCode, const std::string&) {
     MainState& st = c.st;
+    ++linkErrors_;
     st.commsFault = 0;
     st.lastLinkError = errorCode;
     if (errorCode != serr::Timeout)
         return;
+    // A run's query missed once: it is asked again before the link counts as lost.
+    if (firstTry_) {
+        missed_ = true;
+        st.commsFault = 1;
+        return;
+    }
 
     const bool running = st.stepIndex != -1;
     // A probe, or a check while the supply is already known to be gone, only learns
@@ -76,6 +84,7 @@ void Link::CWSerial1Error(TCWSerial&, int32_t errorCode, const std::string&) {
     st.stepIndex = -1;
     c.Timer3.setEnabled(true);
     // The idle poll watches for the supply's return from now on.
+    ++linkEpoch_;
     wrongModel_ = false;
     waiting_ = st.comPort != 0;
     if (waiting_) {
@@ -89,8 +98,6 @@ void Link::CWSerial1Error(TCWSerial&, int32_t errorCode, const std::string&) {
         const RunEnded end = c.runner ? c.runner->endEvent(RunEnd::LinkLost, step)
                                       : RunEnded{RunEnd::LinkLost, step, 0, 0, 0, {}, {}};
         askOffOnReturn_ = outputSeenOn_;
-        abortedVolts_ = end.volts;
-        abortedAmps_ = end.amps;
         tellAborted(end, {});
         c.events.runEnded.publish(end);
     }
@@ -102,8 +109,15 @@ void Link::tellAborted(const RunEnded& end, std::string_view outcome) {
                               ", pass " + to_string(end.pass) + " of " + to_string(end.passes);
     const std::string reason =
         end.how == RunEnd::LinkLost ? ": no communication with PSU" : ": stopped";
+    // Only what the supply took: a setting whose write failed is not named.
+    std::string sent;
+    if (!end.volts.empty())
+        sent = end.volts + " V";
+    if (!end.amps.empty())
+        sent += (sent.empty() ? "" : ", ") + end.amps + " A";
     std::string notice =
-        "Run aborted " + where + reason + ". Last sent: " + end.volts + " V, " + end.amps + " A";
+        "Run aborted " + where + reason + ". " +
+        (sent.empty() ? "No setting reached the PSU in this run" : "Last sent: " + sent);
     if (!outcome.empty())
         notice += ". " + std::string(outcome);
     // The status bar holds a short form; the notice says why.
@@ -116,6 +130,7 @@ void Link::tellAborted(const RunEnded& end, std::string_view outcome) {
 
 void Link::portChosen() {
     MainState& st = c.st;
+    ++linkEpoch_;
     waiting_ = false;
     wrongModel_ = false;
     st.commsFault = st.comPort == 0 ? 1 : 0;
@@ -126,6 +141,31 @@ void Link::portChosen() {
         tellState(LinkState::NoPort);
     } else if (!st.commsSuspended) {
         c.main.setStatus(kWaitingStatus);
+    }
+}
+
+void Link::checkModel() {
+    MainState& st = c.st;
+    if (st.comPort == 0 || st.commsSuspended || st.stepIndex != -1 || waiting_)
+        return;
+    const int32_t fault = st.commsFault;
+    const std::optional<std::string> reply = askIdentity(st.comPort);
+    if (!reply) {
+        // No answer: the idle poll finds the supply silent and says so, as it did before.
+        st.commsFault = fault;
+        return;
+    }
+    identification_ = *reply;
+    st.connectedModel = identifiedModel(*reply);
+    if (st.connectedModel != st.selectedModel) {
+        showWrongModel();
+        return;
+    }
+    st.commsFault = 0;
+    if (wrongModel_) {
+        wrongModel_ = false;
+        c.main.setStatus(kWaitingStatus);
+        tellState(LinkState::Connected);
     }
 }
 
@@ -154,6 +194,7 @@ std::optional<std::string> Link::askIdentity(int32_t n) {
         return std::nullopt;
     }
     st.commsFault = 0;
+    SendLineEnd();
     sendCommand(kIdentify);
     std::string reply = port.PortRead(kIdnReplyBytes);
     if (st.commsFault)
@@ -207,6 +248,8 @@ std::string modelText(int32_t model) {
 void Link::showWrongModel() {
     MainState& st = c.st;
     MainView& v = c.main;
+    if (!wrongModel_)
+        ++linkEpoch_;
     wrongModel_ = true;
     waiting_ = false;
     st.commsFault = 1;
@@ -228,26 +271,91 @@ void Link::askOutputOff(const SupplyStatus& status) {
     askOffOnReturn_ = false;
     if (!status.outputValid || !status.outputOn)
         return;
-    const bool off = c.prompts.askYesNo("The output is still on (" + abortedVolts_ + " V, " +
-                                        abortedAmps_ + " A). Switch it off?");
-    // The question waited for the user: send only when nothing else has begun meanwhile.
-    const bool sent = off && !st.commsSuspended && !st.commsFault && st.stepIndex == -1;
-    if (sent) {
-        sendCommand("OFF");
-        st.outputOn = 0;
-        c.main.setLamp(Lamp::Output, false);
+    // What the supply holds now: the run may have been cut before a setting it sent
+    // arrived. A missing reply loses the link again, and the question waits for the
+    // next return; a reply of another form is no setting to quote.
+    const std::string volts = query(kVoltsSetQuery, kStatusReplyBytes);
+    const std::string amps =
+        st.commsFault ? std::string() : query(kAmpsSetQuery, kStatusReplyBytes);
+    if (st.commsFault) {
+        askOffOnReturn_ = true;
+        return;
+    }
+    const std::optional<std::string> v = settingOf(volts, 'V'), a = settingOf(amps, 'I');
+    const std::string held = v && a ? " at " + *v + " V, " + *a + " A"
+                                    : std::string(" (its settings could not be read)");
+    offAsked_ = true;
+    c.prompts.askYesNoThen("The output is still on" + held + ". Switch it off?",
+                           [this, epoch = linkEpoch_, takeOvers = takeOvers_](bool off) {
+                               outputOffAnswered(off, epoch, takeOvers);
+                           });
+}
+
+void Link::outputOffAnswered(bool off, uint64_t linkEpoch, uint64_t takeOvers) {
+    MainState& st = c.st;
+    offAsked_ = false;
+    bool sent = false;
+    if (off) {
+        // The polls went on while the question was open. A run started or ON/OFF pressed
+        // meanwhile has taken the supply over: its state is the user's now. A link lost
+        // (or suspended) meanwhile leaves the output as it is, and the question comes
+        // again when the supply answers.
+        if (takeOvers != takeOvers_ || st.stepIndex != -1) {
+            c.main.showNotice("The output was not switched off: the PSU was taken over while "
+                              "the question was open");
+        } else if (linkEpoch != linkEpoch_ || st.commsFault || st.commsSuspended || waiting_ ||
+                   wrongModel_) {
+            askOffOnReturn_ = true;
+            c.main.showNotice("The output was not switched off: the link to the PSU changed "
+                              "while the question was open. You are asked again when it answers");
+        } else if (sendCommand(kOutputOff)) {
+            sent = true;
+            st.outputOn = 0;
+            c.main.setLamp(Lamp::Output, false);
+        }
     }
     c.events.outputOffAsked.publish({sent});
 }
 
-void Link::sendCommand(std::string_view command, std::string_view value) {
+bool Link::sendCommand(std::string_view command, std::string_view value) {
+    const uint64_t errors = linkErrors_;
     for (const std::string& bytes : commandWrites(command, value, c.st.lineEndMode))
         c.CWSerial1.PortWrite(bytes);
-    if (command == "v " || command == "i ")
-        c.events.settingSent.publish({command == "v ", std::string(value)});
+    const bool arrived = linkErrors_ == errors;
+    if (arrived && (command == kSetVolts || command == kSetAmps)) {
+        (command == kSetVolts ? c.st.sentVolts : c.st.sentAmps) = value;
+        c.events.settingSent.publish({command == kSetVolts, std::string(value)});
+    }
+    return arrived;
 }
 
 std::string Link::query(std::string_view command, int32_t count) {
+    MainState& st = c.st;
+    if (st.stepIndex == -1 || quiet_) {
+        sendCommand(command);
+        return c.CWSerial1.PortRead(count);
+    }
+    // During a run one glitch (a reply cut short, or later than the time-out) does not
+    // end it: the same query is asked once more.
+    struct FirstTry {
+        bool& on;
+        explicit FirstTry(bool& b) : on(b) { on = true; }
+        ~FirstTry() { on = false; }
+        FirstTry(const FirstTry&) = delete;
+        FirstTry& operator=(const FirstTry&) = delete;
+    };
+    missed_ = false;
+    std::string reply;
+    {
+        const FirstTry first(firstTry_);
+        sendCommand(command);
+        reply = c.CWSerial1.PortRead(count);
+    }
+    if (!missed_)
+        return reply;
+    missed_ = false;
+    st.commsFault = 0;
+    c.events.queryRetried.publish({std::string(command)});
     sendCommand(command);
     return c.CWSerial1.PortRead(count);
 }
@@ -403,7 +511,7 @@ void Link::Timer3Timer() {
     if (!st.commsFault) {
         tellState(LinkState::Connected);
         publishReading(status);
-        if (askOffOnReturn_)
+        if (askOffOnReturn_ && !offAsked_)
             askOutputOff(status);
     }
     c.Timer3.setEnabled(true);
@@ -436,6 +544,10 @@ void Link::IdentifyInstrument() {
     v.setStatus(kConnectingStatus);
     // The reply is awaited without events: show the text now.
     v.repaintStatus();
+    ++takeOvers_;
+    // A bare line end first: it ends whatever an earlier session left in the supply's
+    // input (with no line end, an "*idn?" that never ran), so "*idn?" arrives alone.
+    SendLineEnd();
     sendCommand(kIdentify);
     st.commsFault = 0;
     st.connectedModel = 0;

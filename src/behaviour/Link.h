@@ -36,10 +36,14 @@ public:
 
     // A command: the command text, the value text, the line end, each as its own write.
     // "v " and "i " always write their value, even an empty one (three writes); other
-    // commands write a value only when one is given.
-    void sendCommand(std::string_view command, std::string_view value = {});
+    // commands write a value only when one is given. True when every write completed with
+    // no link error: only then does a setting count as sent (sentVolts, sentAmps, the
+    // settingSent event).
+    bool sendCommand(std::string_view command, std::string_view value = {});
     // A query: the command and line end, then a read of up to `count` bytes.
-    // Callers test commsFault afterwards.
+    // Callers test commsFault afterwards. During a run a query that gets no complete
+    // reply in time is asked once more (told as queryRetried); a second miss in a row
+    // counts as the link lost.
     std::string query(std::string_view command, int32_t count);
 
     // Output state, regulation mode and readouts.
@@ -69,8 +73,18 @@ public:
     // The supply on the chosen port identified as `model` (0: unknown) outside a start:
     // another model than the selected one is said at once, as at a start.
     void identified(int32_t model);
-    // Reopens port `n` and asks "*idn?"; the reply, or nothing when none came (or the
-    // port could not be opened). Link errors meanwhile change nothing shown.
+    // The port was opened (at start-up, or another port chosen) or another model selected:
+    // the supply is asked "*idn?" once, so that another model is said at once. Nothing is
+    // asked during a run, while suspended, with no port, or while the supply is watched for.
+    void checkModel();
+    // The user took the supply over (a start, ON/OFF): the answer to a question still open
+    // about the output left on sends nothing.
+    void takenOver() { ++takeOvers_; }
+    // The question about the output left on is open (its answer has not come back yet).
+    bool outputQuestionOpen() const { return offAsked_; }
+    // Reopens port `n` and asks "*idn?" (after a bare line end, which ends whatever a
+    // earlier session left unfinished in the supply's input); the reply, or nothing when none came
+    // (or the port could not be opened). Link errors meanwhile change nothing shown.
     std::optional<std::string> askIdentity(int32_t n);
     // A run ended before its end (a time-out or Stop): the status and a notice say at
     // which step and pass, and what was sent last.
@@ -83,8 +97,12 @@ private:
     bool watchForReturn();
     // The supply is of another model: nothing stale is shown and the status says which.
     void showWrongModel();
-    // After the supply's return: the question about an output left on by an aborted run.
+    // After the supply's return: the question about an output left on by an aborted run,
+    // with the settings the supply holds, read back ("v?", "i?").
     void askOutputOff(const SupplyStatus& status);
+    // Its answer, which comes back later with a supply thread: "OFF" goes out only when
+    // nothing changed meanwhile (asked at `linkEpoch`, `takeOvers`).
+    void outputOffAnswered(bool off, uint64_t linkEpoch, uint64_t takeOvers);
     // The status exchange of PollStatus, adding what it learns to `status`.
     void pollStatus(SupplyStatus& status);
     // The character tests of the "out?" and "m?" replies: a reply too short for the
@@ -108,7 +126,12 @@ private:
     // An automatic or manual run was aborted by a time-out with the output on: asked
     // about once, when the supply answers again.
     bool askOffOnReturn_ = false;
-    std::string abortedVolts_, abortedAmps_;
+    bool offAsked_ = false;   // that question is open
+    uint64_t linkErrors_ = 0; // error events of the serial control so far
+    uint64_t linkEpoch_ = 0;  // times the link was lost or changed
+    uint64_t takeOvers_ = 0;  // see takenOver()
+    bool firstTry_ = false;   // a run's query is asked the first time: a time-out is retried
+    bool missed_ = false;     // it got no complete reply
 };
 
 } // namespace kadenzo

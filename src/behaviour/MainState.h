@@ -45,7 +45,11 @@ struct MainState {
     int32_t lastLinkError = 0; // code of the serial control's last error event
     SettingText voltsText;     // voltage setting last sent or taken from a step
     SettingText ampsText;      // current-limit setting last sent or taken from a step
-    float setVolts = 0.0f;     // working copies for fine adjustment
+    // The settings the supply took in the run playing or played last: their writes
+    // completed with no link error (empty: none yet).
+    SettingText sentVolts;
+    SettingText sentAmps;
+    float setVolts = 0.0f; // working copies for fine adjustment
     float setAmps = 0.0f;
     std::string configPath; // full path of config.INI, built at start-up
 };

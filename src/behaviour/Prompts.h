@@ -3,6 +3,7 @@
 // so behaviour can be tested without a window ever blocking.
 #include "sequence/CsvImport.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -47,6 +48,18 @@ public:
     // The rows of a CSV file as they will be imported, with Import and Cancel:
     // true for Import.
     virtual bool previewImport(const CsvPreview& preview) = 0;
+
+    // Questions that keep nobody waiting: `then` gets the answer. Here they are asked at
+    // once and `then` runs before they return; with a supply thread, a question raised on
+    // it is asked on the windows' thread and `then` runs later, as a job of the supply's
+    // thread, which goes on meanwhile (so `then` must check that what it acts on still holds).
+    virtual void askYesNoThen(const std::string& text, std::function<void(bool)> then) {
+        then(askYesNo(text));
+    }
+    virtual void chooseThen(const std::string& text, const std::vector<std::string>& items,
+                            std::function<void(std::optional<int>)> then) {
+        then(choose(text, items));
+    }
 };
 
 } // namespace kadenzo

@@ -343,6 +343,15 @@ struct RunLog::State {
         write(row);
     }
 
+    // A comment row between the readings: the run went on after one missed reply.
+    void retried(const QueryRetried& q) {
+        if (!running || !out)
+            return;
+        const Now now = clock();
+        write("# " + isoTimeWithOffset(now.wallClock) + ": no complete reply to " +
+              oneLine(q.command) + " in time, asked again");
+    }
+
     void ended(const RunEnded& e) {
         if (!running)
             return;
@@ -372,6 +381,10 @@ RunLog::RunLog(Events& events, FactsSource facts) : s_(std::make_shared<State>()
     events.runEnded.subscribe([w](const RunEnded& e) {
         if (const auto s = w.lock())
             s->ended(e);
+    });
+    events.queryRetried.subscribe([w](const QueryRetried& e) {
+        if (const auto s = w.lock())
+            s->retried(e);
     });
 }
 

@@ -25,6 +25,11 @@ constexpr auto kLateTick = std::chrono::milliseconds(1);
 // time, and the tick waits out the rest itself.
 constexpr auto kTimerLead = std::chrono::milliseconds(2);
 
+// A setting the supply took, with two decimals; nothing when none was.
+std::string sentText(const SettingText& sent) {
+    return sent.empty() ? std::string() : format42(leadingFloat(sent.str()));
+}
+
 bool digitOrBackspace(char16_t key) {
     return (key >= u'0' && key <= u'9') || key == 8;
 }
@@ -45,6 +50,9 @@ void Runner::tellStart(RunMode mode, int32_t stepMs) {
         }
     }
     passes_ = passes;
+    // "Last sent" speaks of this run only.
+    c.st.sentVolts = std::string_view();
+    c.st.sentAmps = std::string_view();
     c.events.runStarted.publish(
         {mode, passes, c.runTable->stepCount(), stepMs, c.main.loopTicked()});
 }
@@ -55,8 +63,8 @@ RunEnded Runner::endEvent(RunEnd how, int32_t step) const {
             pass_,
             c.st.lastStep,
             passes_,
-            format42(leadingFloat(c.st.voltsText)),
-            format42(leadingFloat(c.st.ampsText))};
+            sentText(c.st.sentVolts),
+            sentText(c.st.sentAmps)};
 }
 
 void Runner::tellEnd(RunEnd how, int32_t step) {
@@ -228,11 +236,13 @@ void Runner::SendStep(int32_t k) {
     // The settings keep at most 9 characters; what they hold is what is sent.
     const int row = table.currentRow();
     st.voltsText = table.cell(VoltsColumn, row);
-    c.link->sendCommand("v ", st.voltsText);
+    const bool volts = c.link->sendCommand("v ", st.voltsText);
     st.ampsText = table.cell(AmpsColumn, row);
-    c.link->sendCommand("i ", st.ampsText);
-    c.events.stepApplied.publish(
-        {pass_, k, st.voltsText.str(), st.ampsText.str(), table.cell(CommentColumn, row)});
+    const bool amps = c.link->sendCommand("i ", st.ampsText);
+    // A step whose writes failed was not applied: nothing says it was.
+    if (volts && amps)
+        c.events.stepApplied.publish(
+            {pass_, k, st.voltsText.str(), st.ampsText.str(), table.cell(CommentColumn, row)});
 }
 
 void Runner::armStepTimer(Clock::time_point due) {
@@ -380,9 +390,12 @@ void Runner::Button5Click() {
     // "Auto DC OFF" ticked switches the output off however the run ends by the user's hand.
     std::string outcome;
     if (v.autoOffTicked() && !st.commsSuspended) {
-        c.link->sendCommand("OFF");
-        st.outputOn = 0;
-        outcome = "The output was switched off";
+        if (c.link->sendCommand("OFF")) {
+            st.outputOn = 0;
+            outcome = "The output was switched off";
+        } else {
+            outcome = "\"OFF\" did not reach the PSU: its output may still be on";
+        }
     }
     // Closing needs no notice: the program is going.
     if (!closing_)

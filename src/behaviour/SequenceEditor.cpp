@@ -238,10 +238,13 @@ void SequenceEditor::selectModel(int model) {
         c.st.maxVolts = m->maxVolts;
         c.st.maxAmps = m->maxAmps;
         tickModel(model);
-        // A supply found to be of another model is asked again at once.
+        // The supply is asked again at once, so that another model is said now (one
+        // found to be of another model is polled in the same tick once it agrees).
         c.onSupply([this] {
             if (c.link && c.link->wrongModel())
                 c.link->Timer3Timer();
+            else if (c.link)
+                c.link->checkModel();
         });
         break;
     }

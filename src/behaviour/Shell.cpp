@@ -1,5 +1,6 @@
 #include "behaviour/Shell.h"
 
+#include "behaviour/CommsWindow.h"
 #include "behaviour/Config.h"
 #include "behaviour/Runner.h"
 #include "behaviour/SequenceEditor.h"
@@ -155,6 +156,9 @@ void Shell::Editor1Click() {
 }
 
 void Shell::Configure1Click() {
+    // The ports present now (a supply or adapter may have come since).
+    if (c.comms)
+        c.onSupply([this] { c.comms->refreshPorts(); });
     c.commsView.showWindow();
 }
 

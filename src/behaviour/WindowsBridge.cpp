@@ -1,5 +1,7 @@
 #include "behaviour/WindowsBridge.h"
 
+#include "behaviour/Guard.h"
+
 #include <algorithm>
 #include <memory>
 #include <utility>
@@ -300,22 +302,25 @@ private:
     CommsView& v;
 };
 
-// Boxes and dialogs: shown on the windows' thread; the supply's thread waits for the answer.
+// Boxes and dialogs, shown on the windows' thread. The supply's thread never waits for a
+// person: a box with nothing to answer is posted there and the supply's thread goes on; a
+// question it raises comes back as a job with its answer (askYesNoThen, chooseThen). Only
+// the windows' own questions (file dialogs, the save question) wait, on their own thread.
 class PromptsProxy : public Prompts {
 public:
     PromptsProxy(WindowsBridge& b, Prompts& p) : b(b), p(p) {}
 
     void beep() override {
-        b.ask<void>([this] { p.beep(); });
+        b.toWindows([this] { p.beep(); });
     }
     void error(const std::string& text) override {
-        b.ask<void>([this, &text] { p.error(text); });
+        b.toWindows([this, text] { p.error(text); });
     }
     Answer confirm(const std::string& text) override {
         return b.ask<Answer>([this, &text] { return p.confirm(text); });
     }
     void confirmOk(const std::string& text) override {
-        b.ask<void>([this, &text] { p.confirmOk(text); });
+        b.toWindows([this, text] { p.confirmOk(text); });
     }
     bool askYesNo(const std::string& text) override {
         return b.ask<bool>([this, &text] { return p.askYesNo(text); });
@@ -324,8 +329,29 @@ public:
                               const std::vector<std::string>& items) override {
         return b.ask<std::optional<int>>([this, &text, &items] { return p.choose(text, items); });
     }
+    void askYesNoThen(const std::string& text, std::function<void(bool)> then) override {
+        if (b.onWindowsThread()) {
+            then(p.askYesNo(text));
+            return;
+        }
+        b.toWindows([this, text, then = std::move(then)] {
+            const bool answer = p.askYesNo(text);
+            answered([then, answer] { then(answer); });
+        });
+    }
+    void chooseThen(const std::string& text, const std::vector<std::string>& items,
+                    std::function<void(std::optional<int>)> then) override {
+        if (b.onWindowsThread()) {
+            then(p.choose(text, items));
+            return;
+        }
+        b.toWindows([this, text, items, then = std::move(then)] {
+            const std::optional<int> answer = p.choose(text, items);
+            answered([then, answer] { then(answer); });
+        });
+    }
     void exception(const std::string& text) override {
-        b.ask<void>([this, &text] { p.exception(text); });
+        b.toWindows([this, text] { p.exception(text); });
     }
     std::optional<std::string> openFile(FileDialogSpec& dialog) override {
         return b.ask<std::optional<std::string>>([this, &dialog] { return p.openFile(dialog); });
@@ -338,6 +364,11 @@ public:
     }
 
 private:
+    // An answer goes back to the supply's thread as a job of its own, run as a handler is.
+    void answered(std::function<void()> job) {
+        b.toSupply([this, job = std::move(job)] { guarded(*this, job); });
+    }
+
     WindowsBridge& b;
     Prompts& p;
 };
@@ -403,6 +434,7 @@ void WindowsBridge::forwardEvents(Events& supplyEvents, Events& windowEvents) {
     forward(*this, supplyEvents.linkStateChanged, windowEvents.linkStateChanged);
     forward(*this, supplyEvents.settingSent, windowEvents.settingSent);
     forward(*this, supplyEvents.outputOffAsked, windowEvents.outputOffAsked);
+    forward(*this, supplyEvents.queryRetried, windowEvents.queryRetried);
 }
 
 } // namespace kadenzo

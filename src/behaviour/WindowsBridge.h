@@ -4,8 +4,9 @@
 // the timers). These views and prompts stand between the behaviour and the windows' real
 // ones: called on the windows' thread they call through; called on the supply's thread, a
 // change is posted to the windows' thread (in order) and a reading comes from a copy of
-// what the windows show, which the windows' thread keeps up to date. A question waits
-// for the user's answer; nothing else on the supply's thread waits for the windows.
+// what the windows show, which the windows' thread keeps up to date. Nothing on the
+// supply's thread waits for the windows: a box is posted, and a question's answer comes
+// back as a job (Prompts::askYesNoThen, chooseThen).
 #include "behaviour/Events.h"
 #include "behaviour/Prompts.h"
 #include "behaviour/SupplyThread.h"
@@ -66,7 +67,8 @@ public:
     void toWindows(Mailbox::Job job);
     // Runs `job` at once on the supply's thread, or posts it there.
     void toSupply(Mailbox::Job job);
-    // From the supply's thread: runs `ask` on the windows' thread and waits for its result.
+    // Runs `ask` on the windows' thread and waits for its result (for the windows' own
+    // questions; the supply's thread asks without waiting).
     template <class R, class F> R ask(F ask) {
         if (onWindowsThread() || !thread_)
             return ask();

@@ -33,4 +33,23 @@ std::optional<bool> currentLimitOf(std::string_view reply) {
     return either(testedChar(reply, 3), 'I', 'V');
 }
 
+std::optional<std::string> settingOf(std::string_view reply, char letter) {
+    if (testedChar(reply, 0) != letter)
+        return std::nullopt;
+    while (!reply.empty() && (reply.back() == '\n' || reply.back() == '\r'))
+        reply.remove_suffix(1);
+    std::string_view value = reply.substr(1);
+    while (!value.empty() && value.front() == ' ')
+        value.remove_prefix(1);
+    // Digits, one "." with two digits after it.
+    const size_t dot = value.find('.');
+    if (dot == std::string_view::npos || dot == 0 || value.size() != dot + 3)
+        return std::nullopt;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (i != dot && (value[i] < '0' || value[i] > '9'))
+            return std::nullopt;
+    }
+    return std::string(value);
+}
+
 } // namespace kadenzo

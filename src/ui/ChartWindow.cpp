@@ -263,10 +263,12 @@ void ChartWindow::takeReading(const ReadingTaken& r) {
 void ChartWindow::runStarted(const RunStarted& r, double) {
     run_ = r;
     planned_ = false;
+    lastStepS_.reset();
 }
 
 void ChartWindow::stepApplied(const StepApplied& s, double atS) {
     newestS_ = std::max(newestS_, atS);
+    lastStepS_ = atS;
     if (s.step == 1)
         passStarts()->addData(atS, 1.0);
     if (run_ && run_->mode == RunMode::Automatic) {
@@ -315,12 +317,29 @@ void ChartWindow::closePlan(double atS) {
     }
 }
 
+void ChartWindow::holdSent(const RunEnded& e, double atS) {
+    if (!lastStepS_ || *lastStepS_ > atS)
+        return;
+    const std::string* held[] = {&e.volts, &e.amps};
+    for (int i = 0; i < 2; ++i) {
+        if (held[i]->empty())
+            continue;
+        const double value = leadingNumber(*held[i]);
+        ChartCurve& c = *curves_[2 + i];
+        c.removeAfter(*lastStepS_);
+        if (c.empty() || c.lastValue() != value)
+            c.add(*lastStepS_, value);
+        c.add(atS, value);
+    }
+}
+
 void ChartWindow::runEnded(const RunEnded& e, double atS) {
     newestS_ = std::max(newestS_, atS);
     const bool automatic = run_ && run_->mode == RunMode::Automatic;
     if (e.how != RunEnd::Completed) {
         earlyEnds()->addData(atS, 1.0);
         closePlan(atS);
+        holdSent(e, atS);
     } else if (!automatic) {
         closePlan(atS);
     }

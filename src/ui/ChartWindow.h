@@ -74,6 +74,9 @@ private:
     void chooseDetail();
     // Closes the planned curves at `atS`, dropping what was planned after it.
     void closePlan(double atS);
+    // A run ended early: from the step applied last, the set curves show what the supply
+    // took last (a step whose writes failed was never applied, whatever was planned).
+    void holdSent(const RunEnded& e, double atS);
 
     const SequenceTable& table_;
     QCustomPlot* plot_ = nullptr;
@@ -97,6 +100,7 @@ private:
     // run had when its first step went out, and no redraw until the end.
     const RunPlan* heldPlan_ = nullptr;
     bool catchingUp_ = false;
+    std::optional<double> lastStepS_; // when the run's last step was applied
 };
 
 // What the chart draws, taken from start-up on, and the chart window made only when it is

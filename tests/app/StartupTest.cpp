@@ -1,4 +1,6 @@
 #include "AppFixture.h"
+#include "SimPeer.h"
+#include "behaviour/CommsWindow.h"
 #include "behaviour/Config.h"
 #include "behaviour/Link.h"
 #include "behaviour/SequenceEditor.h"
@@ -130,7 +132,8 @@ TEST_F(Startup, ProbesThenOpensTheConfiguredPort) {
     EXPECT_EQ(serial.calls[1], "PortReset");
     EXPECT_EQ(serial.calls[2], "PortReset");
     EXPECT_EQ(serial.calls[3], "PortConfigure(4)");
-    EXPECT_TRUE(serial.writes.empty()) << "start-up sends nothing to the supply";
+    // Start-up asks only who is there (after a bare line end).
+    EXPECT_EQ(visible(serial.wire), "\\r*idn?\\r");
 }
 
 TEST_F(Startup, APortInUseOrMissingIsForgotten) {
@@ -270,6 +273,42 @@ TEST_F(Startup, TheChartWindowIsMadeWhenFirstShownWithEveryReadingBefore) {
     EXPECT_EQ(chart.measuredVolts()->dataCount(), 3);
     win().Form1->Chart1->trigger();
     EXPECT_EQ(chartWindows(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// The supply on the configured port is asked who it is as soon as the port opens, so
+// that another model than the selected one is said at start-up, not first at Start; a
+// port chosen later and another model selected are asked at once too. Each "*idn?"
+// follows a bare line end.
+TEST_F(Startup, ASupplyOfAnotherModelIsSaidAsSoonAsThePortOpens) {
+    const std::string mismatch =
+        "Unit connected and sequence do not match: VD 826R found, KM 417R wanted";
+    serial.sim()->engine.setModel(sim::Model::VD826);
+    writeConfig("1,1,0");
+    start();
+    EXPECT_EQ(serial.wire.substr(0, 7), "\r*idn?\r");
+    EXPECT_EQ(status(), mismatch);
+    EXPECT_TRUE(prompts.shown.empty());
+
+    // Its model selected: asked again at once, and the mismatch is over.
+    serial.clearRecords();
+    ctx().editor->Vd826R1Click();
+    EXPECT_EQ(serial.wire.substr(0, 7), "\r*idn?\r");
+    EXPECT_EQ(status(), "Waiting");
+
+    // Another port chosen: asked at once.
+    serial.existing = {1, 2};
+    serial.sim()->engine.setModel(sim::Model::KM417);
+    serial.clearRecords();
+    QComboBox* box = win().Form3->comport_combo;
+    box->addItem("2");
+    box->setCurrentText("2");
+    ctx().comms->comport_comboChange();
+    EXPECT_EQ(serial.wire, "\r*idn?\r");
+    EXPECT_EQ(status(), "Unit connected and sequence do not match: KM 417R found, VD 826R wanted");
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "SimPeer.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace kadenzo;
 using namespace kadenzo::test;
@@ -16,8 +17,8 @@ using Calls = std::vector<std::string>;
 const std::string kWaitingForIt = "No communication with PSU - waiting for it to return";
 // The idle tick's exchange with a supply whose output is on, regulating the voltage.
 const std::string kPollWithOutputOn = "out?\rm?\rout?\rm?\rio?\rv?\r";
-const Calls kIdentifyCalls = {"PortReset", "PortConfigure(1)", "PortWrite(*idn?)", "PortWrite(\\r)",
-                              "PortRead(40)"};
+const Calls kIdentifyCalls = {"PortReset",        "PortConfigure(1)", "PortWrite(\\r)",
+                              "PortWrite(*idn?)", "PortWrite(\\r)",   "PortRead(40)"};
 
 class LinkReturnOnFakes : public BehaviourFixture {
 protected:
@@ -62,7 +63,7 @@ TEST_F(LinkReturnOnFakes, WhileTheDeviceIsAbsentNothingIsOpenedOrSentAndItsRetur
     for (int tick = 0; tick < 2; ++tick) {
         link.Timer3Timer();
         EXPECT_EQ(serial.calls, kIdentifyCalls);
-        EXPECT_EQ(sent(), "*idn?\r");
+        EXPECT_EQ(sent(), "\r*idn?\r");
         EXPECT_EQ(main.statusText, kWaitingForIt);
         serial.calls.clear();
     }
@@ -71,7 +72,7 @@ TEST_F(LinkReturnOnFakes, WhileTheDeviceIsAbsentNothingIsOpenedOrSentAndItsRetur
     // It answers: identified, then the idle poll at once, in the same tick.
     serial.muted = false;
     link.Timer3Timer();
-    EXPECT_EQ(sent(), "*idn?\r" + healthy);
+    EXPECT_EQ(sent(), "\r*idn?\r" + healthy);
     EXPECT_EQ(main.statusText, "Waiting");
     EXPECT_EQ(main.volts, "0.00");
     EXPECT_TRUE(presetVolts.sendEnabled);
@@ -103,7 +104,7 @@ TEST_F(LinkReturnOnFakes, StartWhileWaitingAsksOnceAndLeavesTheWatchGoingOn) {
     loseIt();
     main.startEnabled = false; // as Start leaves it while it starts
     runner.Button8Click();
-    EXPECT_EQ(sent(), "*idn?\r");
+    EXPECT_EQ(sent(), "\r*idn?\r");
     EXPECT_EQ(main.statusText, "No PSU detected - Sequence aborted - waiting for it to return");
     EXPECT_TRUE(main.startEnabled);
     EXPECT_TRUE(c.Timer3.enabled());
@@ -189,16 +190,131 @@ TEST_F(AbortedRun, OnItsReturnTheUserIsAskedOnceAboutTheOutput) {
         prompts.yesNo = {k.yes};
         link.Timer3Timer();
         EXPECT_EQ(prompts.shown,
-                  Calls{"yesNo:The output is still on (4.00 V, 0.40 A). Switch it off?"});
-        // The identification, the idle poll of a supply with its output on, then exactly
-        // the answer's bytes.
-        EXPECT_EQ(sent(), "*idn?\r" + kPollWithOutputOn + k.then);
+                  Calls{"yesNo:The output is still on at 4.00 V, 0.40 A. Switch it off?"});
+        // The identification, the idle poll of a supply with its output on, the settings
+        // read back, then exactly the answer's bytes.
+        EXPECT_EQ(sent(), "\r*idn?\r" + kPollWithOutputOn + "v?\ri?\r" + k.then);
         EXPECT_EQ(serial.sim()->engine.outputOn(), !k.yes);
 
         // Asked once.
         link.Timer3Timer();
         EXPECT_EQ(prompts.shown.size(), 1u);
         EXPECT_EQ(sent().find("OFF"), std::string::npos);
+    }
+}
+
+// The cable is pulled during step 4: step 5's writes fail, and its poll gets no reply
+// (nor does the retry). Nothing counts step 5 as sent: the notice, the run's end, the
+// settings told (the "Set" label) and the question on return name what the supply holds,
+// and the question quotes the settings read back from it.
+TEST_F(AbortedRun, AStepWhoseWritesFailedIsNotCountedAsSent) {
+    std::vector<SettingSent> told;
+    c.events.settingSent.subscribe([&](const SettingSent& e) { told.push_back(e); });
+    steps(10);
+    main.manual = false;
+    main.autoOn = true;
+    runner.Button8Click();
+    for (int tick = 0; tick < 3; ++tick)
+        runner.Timer2Timer();
+    ASSERT_EQ(c.st.stepIndex, 4);
+    ASSERT_EQ(told.size(), 8u);
+    serial.existing.clear();
+    serial.PortReset();
+    sent();
+    runner.Timer2Timer();
+    EXPECT_EQ(sent(), "");
+    EXPECT_EQ(c.st.stepIndex, -1);
+    EXPECT_EQ(told.size(), 8u) << "told as sent: " << told.back().text;
+    EXPECT_EQ(stepsApplied.back().step, 4);
+    EXPECT_EQ(main.notices, Calls{"Run aborted at step 5 of 10, pass 1 of 1: no communication "
+                                  "with PSU. Last sent: 4.00 V, 0.40 A"});
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].step, 5);
+    EXPECT_EQ(ends[0].volts, "4.00");
+    EXPECT_EQ(ends[0].amps, "0.40");
+
+    // Plugged in again, the idle tick finds it, reads back what it holds and asks.
+    serial.existing = {1};
+    prompts.yesNo = {true};
+    link.Timer3Timer();
+    EXPECT_EQ(prompts.shown,
+              Calls{"yesNo:The output is still on at 4.00 V, 0.40 A. Switch it off?"});
+    EXPECT_EQ(sent(), "\r*idn?\r" + kPollWithOutputOn + "v?\ri?\rOFF\r");
+    EXPECT_FALSE(serial.sim()->engine.outputOn());
+}
+
+// The question waits for its answer while the supply's side goes on: the idle poll runs
+// and asks nothing more. An answer that comes back after the link was lost (and even
+// found again) sends nothing and says so; the question is asked again, with what the
+// supply holds then, once it answers.
+TEST_F(AbortedRun, AnAnswerAfterTheLinkChangedSendsNothingAndTheQuestionComesAgain) {
+    prompts.deferAnswers = true;
+    runToStepFourThenMute(true);
+    serial.muted = false;
+    prompts.yesNo = {true, true};
+    link.Timer3Timer();
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    ASSERT_TRUE(link.outputQuestionOpen());
+    sent();
+    link.Timer3Timer();
+    EXPECT_EQ(sent(), kPollWithOutputOn);
+    EXPECT_EQ(prompts.shown.size(), 1u);
+
+    serial.muted = true;
+    link.Timer3Timer();
+    serial.muted = false;
+    serial.sim()->engine.setVoltage(7.5);
+    link.Timer3Timer();
+    ASSERT_EQ(main.statusText, "Waiting");
+    sent();
+    ASSERT_TRUE(prompts.answerNext());
+    EXPECT_EQ(sent(), "");
+    EXPECT_TRUE(serial.sim()->engine.outputOn());
+    EXPECT_EQ(main.notices.back(),
+              "The output was not switched off: the link to the PSU changed while the question "
+              "was open. You are asked again when it answers");
+
+    link.Timer3Timer();
+    ASSERT_EQ(prompts.shown.size(), 2u);
+    EXPECT_EQ(prompts.shown[1], "yesNo:The output is still on at 7.50 V, 0.40 A. Switch it off?");
+    EXPECT_EQ(sent(), kPollWithOutputOn + "v?\ri?\r");
+    ASSERT_TRUE(prompts.answerNext());
+    EXPECT_EQ(sent(), "OFF\r");
+    EXPECT_FALSE(serial.sim()->engine.outputOn());
+}
+
+// The user takes the supply over while the question is open (a start, ON/OFF): the
+// answer Yes that comes back later sends nothing, and the question is not asked again.
+TEST_F(AbortedRun, AnAnswerAfterTheUserTookTheSupplyOverSendsNothing) {
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+    } cases[] = {
+        {"Start", [this] { runner.Button8Click(); }},
+        {"ON/OFF", [this] { panel.Button2Click(); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        runner.Button5Click();
+        serial.sim()->engine.setOutputOn(false);
+        serial.muted = false;
+        prompts.clear();
+        main.notices.clear();
+        prompts.deferAnswers = true;
+        runToStepFourThenMute(true);
+        main.manual = true;
+        serial.muted = false;
+        prompts.yesNo = {true};
+        link.Timer3Timer();
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        k.act();
+        sent();
+        ASSERT_TRUE(prompts.answerNext());
+        EXPECT_EQ(sent(), "");
+        EXPECT_EQ(main.notices.back(), "The output was not switched off: the PSU was taken over "
+                                       "while the question was open");
+        link.Timer3Timer();
+        EXPECT_EQ(prompts.shown.size(), 1u);
     }
 }
 
@@ -245,7 +361,7 @@ TEST_F(LinkReturnOnFakes, AnotherModelShowsNothingStaleAndWorksAgainWithTheRight
     c.st.selectedModel = 2;
     editorView.ticks = main.ticks = {false, true, false};
     runner.Button8Click();
-    EXPECT_EQ(sent(), "*idn?\r");
+    EXPECT_EQ(sent(), "\r*idn?\r");
     EXPECT_EQ(main.statusText,
               "Unit connected and sequence do not match: KM 417R found, VD 826R wanted");
     EXPECT_EQ(main.volts, ". . .");
@@ -258,14 +374,14 @@ TEST_F(LinkReturnOnFakes, AnotherModelShowsNothingStaleAndWorksAgainWithTheRight
 
     // Meanwhile: the idle tick asks only who is there, ON/OFF sends nothing.
     link.Timer3Timer();
-    EXPECT_EQ(sent(), "*idn?\r");
+    EXPECT_EQ(sent(), "\r*idn?\r");
     panel.Button2Click();
     EXPECT_EQ(sent(), "");
 
     // The right model chosen: asked at once, and the poll follows.
     editor.KM417R1Click();
     ASSERT_EQ(c.st.selectedModel, 1);
-    EXPECT_EQ(sent(), "*idn?\r" + kPollWithOutputOn);
+    EXPECT_EQ(sent(), "\r*idn?\r" + kPollWithOutputOn);
     EXPECT_EQ(main.statusText, "Waiting");
     EXPECT_TRUE(main.outputLamp);
     EXPECT_TRUE(presetVolts.sendEnabled);

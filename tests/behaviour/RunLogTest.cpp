@@ -201,7 +201,29 @@ TEST_F(RunLogOnFakes, ALostLinkSaysWhereTheRunEnded) {
     runner.Timer2Timer();
     const std::vector<std::string> lines = logLines();
     EXPECT_EQ(lines.back(), "# ended: link lost at step 3, pass 2");
-    EXPECT_EQ(lines[lines.size() - 2], "T,E,2,2,step 2,2.00,0.20,,,CV,OFF");
+    // The first miss was asked again, and that missed too.
+    EXPECT_TRUE(
+        lines[lines.size() - 2].ends_with(": no complete reply to out? in time, asked again"))
+        << lines[lines.size() - 2];
+    EXPECT_EQ(lines[lines.size() - 3], "T,E,2,2,step 2,2.00,0.20,,,CV,OFF");
+}
+
+// A reply missed once and asked again is recorded where it happened, as a comment row;
+// the run's rows go on.
+TEST_F(RunLogOnFakes, ARetriedQueryIsRecorded) {
+    const std::chrono::system_clock::time_point t{std::chrono::milliseconds(1797084187045)};
+    steps(3);
+    main.manual = false;
+    runner.Button8Click();
+    log.setClock([t] { return RunLog::Now{std::chrono::steady_clock::now(), t}; });
+    serial.sim()->engine.addFault(sim::Fault::Short);
+    runner.Timer2Timer();
+    const std::vector<std::string> lines = logLines();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[lines.size() - 3], "T,E,1,1,step 1,1.00,0.10,,,CV,OFF");
+    EXPECT_EQ(lines[lines.size() - 2],
+              "# " + isoTimeWithOffset(t) + ": no complete reply to out? in time, asked again");
+    EXPECT_EQ(lines.back(), "T,E,1,2,step 2,2.00,0.20,,,CV,OFF");
 }
 
 TEST_F(RunLogOnFakes, TheHashIsThatOfTheSavedFileAndTheTableStaysAsItWas) {
@@ -282,8 +304,8 @@ TEST_F(RunLogOnFakes, ALogThatCannotBeWrittenIsToldOnceAndTheRunGoesOnUnchanged)
         runner.Button8Click();
         runner.Timer2Timer();
         runner.Timer2Timer();
-        EXPECT_EQ(sent(), "*idn?\r\r" + stepBytes(1) + "out?\rm?\r" + stepBytes(2) + "out?\rm?\r" +
-                              stepBytes(2) + "out?\rm?\r");
+        EXPECT_EQ(sent(), "\r*idn?\r\r" + stepBytes(1) + "out?\rm?\r" + stepBytes(2) +
+                              "out?\rm?\r" + stepBytes(2) + "out?\rm?\r");
         EXPECT_EQ(main.statusText, "Sequence Complete");
         ASSERT_EQ(failures.size(), 1u);
         EXPECT_EQ(failures[0].rfind(kRunLogFailed + log.lastPath() + ": ", 0), 0u) << failures[0];

@@ -22,7 +22,7 @@ TEST_F(RunnerOnFakes, AutomaticRunSendsEachStepAndTellsItsStartStepsAndEnd) {
     main.manual = false;
     main.autoOff = true;
     runner.Button8Click();
-    EXPECT_EQ(sent(), "*idn?\r\r" + stepBytes(1) + "out?\rm?\r");
+    EXPECT_EQ(sent(), "\r*idn?\r\r" + stepBytes(1) + "out?\rm?\r");
     EXPECT_EQ(main.statusText, "Sequence Running");
     ASSERT_EQ(main.controlSets, std::vector<ControlSet>{ControlSet::AutomaticStart});
     EXPECT_TRUE(c.Timer2.enabled());
@@ -199,11 +199,68 @@ TEST_F(RunnerOnFakes, ASilentSupplyEndsTheRunAsLinkLost) {
     EXPECT_EQ(linkStates, (std::vector<LinkState>{LinkState::Connected, LinkState::Lost}));
 }
 
+// One glitch during a run (a reply cut short, or one that never comes) is asked again
+// once, told as retried, and the run goes on; a second miss in a row ends it as before.
+TEST_F(RunnerOnFakes, AMissedReplyIsAskedAgainOnceBeforeTheLinkCountsAsLost) {
+    std::vector<std::string> retried;
+    c.events.queryRetried.subscribe([&](const QueryRetried& e) { retried.push_back(e.command); });
+    steps(3);
+    main.manual = false;
+    runner.Button8Click();
+    sent();
+    serial.sim()->engine.addFault(sim::Fault::Short);
+    runner.Timer2Timer();
+    EXPECT_EQ(sent(), stepBytes(2) + "out?\rout?\rm?\r");
+    EXPECT_EQ(retried, std::vector<std::string>{"out?"});
+    EXPECT_EQ(c.st.stepIndex, 2);
+    EXPECT_TRUE(ends.empty());
+    EXPECT_EQ(main.statusText, "Sequence Running");
+
+    // Two misses in a row: the link is lost.
+    runner.Button5Click();
+    ends.clear();
+    runner.Button8Click();
+    sent();
+    serial.sim()->engine.addFault(sim::Fault::Short);
+    serial.sim()->engine.addFault(sim::Fault::Short);
+    runner.Timer2Timer();
+    EXPECT_EQ(sent(), stepBytes(2) + "out?\rout?\r");
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].how, RunEnd::LinkLost);
+    EXPECT_EQ(c.st.stepIndex, -1);
+}
+
+// Outside a run nothing is retried: the idle poll's miss is the link lost, as before.
+TEST_F(RunnerOnFakes, TheIdlePollDoesNotRetry) {
+    int retried = 0;
+    c.events.queryRetried.subscribe([&](const QueryRetried&) { ++retried; });
+    serial.sim()->engine.addFault(sim::Fault::Short);
+    link.Timer3Timer();
+    EXPECT_EQ(sent(), "out?\r");
+    EXPECT_EQ(retried, 0);
+    EXPECT_TRUE(link.waiting());
+}
+
+// A start with no line end (mode 2) leaves "*idn?" unfinished in the supply's input; the
+// next start with the right line end still finds the supply: a bare line end goes first.
+TEST_F(RunnerOnFakes, AnIdentificationLeftUnfinishedDoesNotSpoilTheNextStart) {
+    steps(2);
+    c.st.lineEndMode = 2;
+    runner.Button8Click();
+    EXPECT_EQ(sent(), "*idn?");
+    EXPECT_EQ(c.st.stepIndex, -1);
+    c.st.lineEndMode = 0;
+    runner.Button8Click();
+    EXPECT_EQ(sent().substr(0, 8), "\r*idn?\r\r");
+    EXPECT_EQ(c.st.stepIndex, 1);
+    EXPECT_EQ(main.statusText, "Sequence Running");
+}
+
 TEST_F(RunnerOnFakes, AnotherModelRefusesTheStart) {
     steps(1);
     c.st.selectedModel = 2;
     runner.Button8Click();
-    EXPECT_EQ(sent(), "*idn?\r");
+    EXPECT_EQ(sent(), "\r*idn?\r");
     EXPECT_EQ(main.statusText,
               "Unit connected and sequence do not match: KM 417R found, VD 826R wanted");
     EXPECT_TRUE(main.startEnabled);
@@ -332,7 +389,11 @@ TEST_F(CommsOnFakes, PortListOpensTheConfiguredPortAndShowsItsDevice) {
     EXPECT_EQ(commsView.ports[0], (std::pair<std::string, std::string>{"1", "/dev/fake1"}));
     EXPECT_EQ(commsView.ports[1], (std::pair<std::string, std::string>{"3", "/dev/fake3"}));
     EXPECT_EQ(commsView.portText(), "3");
-    EXPECT_EQ(serial.calls, (std::vector<std::string>{"PortReset", "PortConfigure(3)"}));
+    // Opened, then asked who is there.
+    EXPECT_EQ(serial.calls,
+              (std::vector<std::string>{"PortReset", "PortConfigure(3)", "PortReset",
+                                        "PortConfigure(3)", "PortWrite(\\r)", "PortWrite(*idn?)",
+                                        "PortWrite(\\r)", "PortRead(40)"}));
     EXPECT_EQ(commsView.toolTip, "/dev/fake3");
     EXPECT_FALSE(commsView.firmware) << "line end CR";
 }

@@ -353,7 +353,7 @@ TEST_F(CliFailures, AnotherModelExitsThreeAfterTheIdentificationOnly) {
     EXPECT_NE(r.err.find("Unit connected and sequence do not match"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("VD 826R"), std::string::npos) << r.err;
     ASSERT_TRUE(s->sync().has_value());
-    EXPECT_EQ(textsOf(commandsOf(*s)), std::vector<std::string>{"*idn?\\n"});
+    EXPECT_EQ(textsOf(commandsOf(*s)), (std::vector<std::string>{"\\n", "*idn?\\n"}));
     // --model 2 plays the same file on that supply.
     const CliResult again = runCli(
         {"--data-dir", dataDir(*s), "--model", "2", "--quiet", seqFile(*s, numberedSteps(2))});

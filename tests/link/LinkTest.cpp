@@ -166,7 +166,9 @@ TEST_F(LinkTest, ATimeOutEndsARunAndReturnsTheWindowToIdle) {
 
         link().Timer1Timer();
 
-        EXPECT_EQ(serial.calls, (Calls{"PortWrite(out?)", "PortWrite(\\r)", "PortRead(10)"}));
+        // During a run the query is asked once more before the link counts as lost.
+        EXPECT_EQ(serial.calls, (Calls{"PortWrite(out?)", "PortWrite(\\r)", "PortRead(10)",
+                                       "PortWrite(out?)", "PortWrite(\\r)", "PortRead(10)"}));
         EXPECT_EQ(st().commsFault, 1);
         EXPECT_EQ(st().lastLinkError, serr::Timeout);
         // The run was at its third step; the status says so and that the supply is watched for.
@@ -548,8 +550,8 @@ TEST_F(LinkTest, IdentificationComparesTheReplyWithTheSelectedModel) {
         st().connectedModel = 5;
         f()->Button8->setEnabled(false);
         link().IdentifyInstrument();
-        EXPECT_EQ(serial.calls, (Calls{"PortReset", "PortConfigure(1)", "PortWrite(*idn?)",
-                                       "PortWrite(\\r)", "PortRead(40)"}));
+        EXPECT_EQ(serial.calls, (Calls{"PortReset", "PortConfigure(1)", "PortWrite(\\r)",
+                                       "PortWrite(*idn?)", "PortWrite(\\r)", "PortRead(40)"}));
         EXPECT_EQ(st().connectedModel, k.connected);
         EXPECT_EQ(st().commsFault, k.fault);
         EXPECT_EQ(status(), k.status);

@@ -42,3 +42,37 @@ TEST(Replies, OutputAndRegulationReplies) {
 }
 
 } // namespace
+
+namespace {
+
+// The settings read back after a run was cut short: only a reply of the expected form
+// counts, since the question that quotes it decides about a live output.
+TEST(Replies, SettingRepliesReadBack) {
+    struct Case {
+        std::string reply;
+        char letter;
+        std::optional<std::string> setting;
+    } cases[] = {
+        {"V12.00\n", 'V', "12.00"},
+        {"I1.00\n", 'I', "1.00"},
+        {"V 5.50\r\n", 'V', "5.50"},
+        {"V0.00", 'V', "0.00"},
+        // Not of the expected form.
+        {"I1.00\n", 'V', std::nullopt},
+        {"V1\n", 'V', std::nullopt},
+        {"V1.0\n", 'V', std::nullopt},
+        {"V.00\n", 'V', std::nullopt},
+        {"V1.2.3\n", 'V', std::nullopt},
+        {"V1x00\n", 'V', std::nullopt},
+        {"V\n", 'V', std::nullopt},
+        {"V1", 'V', std::nullopt},
+        {"", 'V', std::nullopt},
+        {"V1\xB2.00\n", 'V', std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.reply));
+        EXPECT_EQ(settingOf(c.reply, c.letter), c.setting);
+    }
+}
+
+} // namespace

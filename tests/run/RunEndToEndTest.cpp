@@ -69,7 +69,11 @@ TEST_F(RunEndToEnd, ThreeStepsAtOneHundredMilliseconds) {
         if (l.text == "OFF\\n")
             offAt = l.ms;
     }
-    EXPECT_EQ(got, threeStepRunCommands());
+    // Start-up asked who is there (a bare line end first), then the run.
+    std::vector<std::string> want = {"\\n", "*idn?\\n"};
+    for (const std::string& line : threeStepRunCommands())
+        want.push_back(line);
+    EXPECT_EQ(got, want);
 
     // Each step is held its step time: steps 1 and 2 up to the next step, step 3 from its
     // first send to the completion. The bounds only catch a step skipped or doubled (a
@@ -201,14 +205,15 @@ TEST_F(RunEndToEnd, ARunMutedAtStepFourSaysWhereAndAsksOnTheSuppliesReturn) {
         EXPECT_EQ(status(), "Waiting");
         EXPECT_EQ(prompts.shown,
                   std::vector<std::string>{
-                      "yesNo:The output is still on (4.00 V, 0.40 A). Switch it off?"});
+                      "yesNo:The output is still on at 4.00 V, 0.40 A. Switch it off?"});
         ctx().link->Timer3Timer();
         EXPECT_EQ(prompts.shown.size(), 1u) << "asked once";
         ASSERT_TRUE(sim->sync().has_value());
         std::vector<std::string> heard = commandTexts();
         heard.erase(heard.begin(), heard.begin() + static_cast<std::ptrdiff_t>(before));
         ASSERT_FALSE(heard.empty());
-        EXPECT_EQ(heard.front(), "*idn?\\n");
+        EXPECT_EQ(heard.front(), "\\n");
+        EXPECT_EQ(heard.at(1), "*idn?\\n");
         EXPECT_EQ(withoutQueries(heard), k.after);
         prompts.clear();
         sim->command("output off");

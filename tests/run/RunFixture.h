@@ -31,7 +31,7 @@ namespace kadenzo::test {
 inline std::string stepBytes(const std::string& volts, const std::string& amps) {
     return "v " + volts + "\ri " + amps + "\r";
 }
-inline const std::string kIdnBytes = "*idn?\r";
+inline const std::string kIdnBytes = "\r*idn?\r";
 // PollStatus with the output off and no current limit, and with the output on.
 inline const std::string kPollOff = "out?\rm?\r";
 inline const std::string kPollOn = "out?\rm?\rio?\r";

@@ -312,8 +312,9 @@ TEST_F(AutoRun, ATimeOutInsideATickEndsTheRunThere) {
         int ticksBefore; // healthy ticks before the silent one
         std::string silentTick;
     } cases[] = {
-        {"poll after step 2 of five", 5, 0, step(2) + "out?\r"},
-        {"poll after the last step's first send", 3, 1, step(3) + "out?\r"},
+        // The query is asked once more before the link counts as lost.
+        {"poll after step 2 of five", 5, 0, step(2) + "out?\rout?\r"},
+        {"poll after the last step's first send", 3, 1, step(3) + "out?\rout?\r"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -362,7 +363,7 @@ TEST_F(RunStart, ATimeOutInTheFirstStepsPollLeavesTheWindowIdle) {
         };
         runner().Button8Click();
         serial.peer = answer;
-        EXPECT_EQ(sent(), bytes(kIdnBytes + "\r" + step(1) + "out?\r"));
+        EXPECT_EQ(sent(), bytes(kIdnBytes + "\r" + step(1) + "out?\rout?\r"));
         EXPECT_TRUE(abortedByTimeOut(status())) << status();
         EXPECT_EQ(st().stepIndex, -1);
         EXPECT_FALSE(ctx().Timer1.enabled());
@@ -670,7 +671,7 @@ TEST_F(ManualRun, ATimeOutInThePollEndsTheRun) {
     sent();
     serial.muted = true;
     link().Timer1Timer();
-    EXPECT_EQ(sent(), bytes("out?\r"));
+    EXPECT_EQ(sent(), bytes("out?\rout?\r"));
     EXPECT_TRUE(abortedByTimeOut(status())) << status();
     EXPECT_EQ(st().stepIndex, -1);
     EXPECT_FALSE(ctx().Timer1.enabled());

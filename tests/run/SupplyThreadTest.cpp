@@ -6,6 +6,7 @@
 #include "behaviour/Runner.h"
 #include "behaviour/SequenceEditor.h"
 #include "sequence/SequenceTable.h"
+#include "ui/Forms.h"
 #include "ui/TForm1.h"
 
 #include <QCheckBox>
@@ -117,7 +118,7 @@ TEST_F(SupplyThreadRun, AnAutomaticRunSendsExactlyTheSameCommands) {
 
     std::vector<std::string> got = commandTexts();
     got.erase(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(before));
-    EXPECT_EQ(got, threeStepRunCommands());
+    EXPECT_EQ(got, threeStepRunCommands()) << testing::PrintToString(commandTexts());
     // The grid shows the last step played.
     EXPECT_EQ(ctx().table.currentRow(), 3);
 }
@@ -153,9 +154,10 @@ TEST_F(SupplyThreadRun, StopDuringASlowExchangeSendsNothingMoreAfterIt) {
 }
 
 // A run aborted by a silent supply, then the supply's return: the question about the
-// output left on is asked on the windows' thread, the supply's side waits for the answer,
-// and Yes sends "OFF" and nothing else. The idle poll runs on its own throughout.
-TEST_F(SupplyThreadRun, TheQuestionAfterTheSuppliesReturnWaitsForTheAnswer) {
+// output left on quotes the settings read back and is asked on the windows' thread; it
+// stays open 3 s, and the supply's side does not wait for it: the idle polls go on. Its
+// Yes comes back as a job that sends "OFF" and nothing else.
+TEST_F(SupplyThreadRun, TheQuestionAfterTheSuppliesReturnLetsThePollsGoOn) {
     steps(10);
     autoRun(1000);
     f()->CheckBox3->setChecked(true); // "Auto DC ON"
@@ -164,27 +166,63 @@ TEST_F(SupplyThreadRun, TheQuestionAfterTheSuppliesReturnWaitsForTheAnswer) {
     f()->Button8->click();
     ASSERT_TRUE(QTest::qWaitFor([&] { return count("v 2.00\\n") == 1; }, 5000));
     sim->command("mute");
-    ASSERT_TRUE(waitForStatus("Run aborted at step", 3000)) << status();
+    ASSERT_TRUE(waitForStatus("Run aborted at step", 5000)) << status();
     EXPECT_TRUE(prompts.shown.empty());
     ASSERT_EQ(ended.size(), 1u);
     EXPECT_EQ(ended[0].how, RunEnd::LinkLost);
 
     prompts.yesNo = {true};
+    size_t pollsWhileOpen = 0;
+    prompts.whileOpen = [&](const std::string&) {
+        const size_t before = count("out?\\n");
+        QTest::qWait(3000);
+        pollsWhileOpen = count("out?\\n") - before;
+    };
     const size_t before = commands().size();
     sim->command("unmute");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.shown.empty(); }, 5000));
     // The step the silence met: step 2, or step 3 when the mute came after step 2's poll.
     EXPECT_EQ(prompts.shown,
-              std::vector<std::string>{"yesNo:The output is still on (" + ended[0].volts + " V, " +
-                                       ended[0].amps + " A). Switch it off?"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return count("OFF\\n") == 1; }, 3000));
+              std::vector<std::string>{"yesNo:The output is still on at " + ended[0].volts +
+                                       " V, " + ended[0].amps + " A. Switch it off?"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("OFF\\n") == 1; }, 5000));
+    // Each idle poll asks "out?" twice; a second a poll.
+    EXPECT_GE(pollsWhileOpen, 4u);
     ASSERT_TRUE(sim->sync().has_value());
     std::vector<std::string> heard = commandTexts();
     heard.erase(heard.begin(), heard.begin() + static_cast<std::ptrdiff_t>(before));
     ASSERT_FALSE(heard.empty());
-    EXPECT_EQ(heard.front(), "*idn?\\n");
+    EXPECT_EQ(heard.front(), "\\n");
+    EXPECT_EQ(heard.at(1), "*idn?\\n");
     EXPECT_EQ(withoutQueries(heard), std::vector<std::string>{"OFF\\n"});
+    QTest::qWait(100);
     EXPECT_EQ(status(), "Waiting");
+}
+
+// "Value Exceeds Maximum Setting", raised on the supply's side by the preset window's
+// Send, stays open 3 s: the idle polls go on meanwhile, and nothing else goes out.
+TEST_F(SupplyThreadRun, ABoxLeftOpenStopsNoPoll) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return win().Form6->Button1->isEnabled(); }, 5000));
+    size_t pollsWhileOpen = 0;
+    prompts.whileOpen = [&](const std::string& entry) {
+        if (entry.rfind("error:", 0) != 0)
+            return;
+        const size_t before = count("out?\\n");
+        QTest::qWait(3000);
+        pollsWhileOpen = count("out?\\n") - before;
+    };
+    const size_t before = commands().size();
+    win().Form6->Edit1->setText("99");
+    win().Form6->Button1->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompts.shown.size() == 2; }, 5000));
+    EXPECT_EQ(prompts.shown[0], "beep");
+    EXPECT_EQ(prompts.shown[1].rfind("error:Value Exceeds Maximum Setting", 0), 0u)
+        << prompts.shown[1];
+    EXPECT_GE(pollsWhileOpen, 4u);
+    ASSERT_TRUE(sim->sync().has_value());
+    std::vector<std::string> heard = commandTexts();
+    heard.erase(heard.begin(), heard.begin() + static_cast<std::ptrdiff_t>(before));
+    EXPECT_TRUE(withoutQueries(heard).empty()) << withoutQueries(heard).front();
 }
 
 } // namespace

@@ -4,21 +4,28 @@
 
 namespace kadenzo::test {
 
+void FakePrompts::record(std::string entry) {
+    shown.push_back(entry);
+    // A copy: more boxes may open inside this one.
+    if (whileOpen)
+        whileOpen(entry);
+}
+
 void FakePrompts::beep() {
-    shown.push_back("beep");
+    record("beep");
 }
 void FakePrompts::error(const std::string& text) {
-    shown.push_back("error:" + text);
+    record("error:" + text);
 }
 void FakePrompts::confirmOk(const std::string& text) {
-    shown.push_back("confirmOk:" + text);
+    record("confirmOk:" + text);
 }
 void FakePrompts::exception(const std::string& text) {
-    shown.push_back("exception:" + text);
+    record("exception:" + text);
 }
 
 bool FakePrompts::askYesNo(const std::string& text) {
-    shown.push_back("yesNo:" + text);
+    record("yesNo:" + text);
     if (yesNo.empty())
         return false;
     const bool a = yesNo.front();
@@ -31,7 +38,7 @@ std::optional<int> FakePrompts::choose(const std::string& text,
     std::string entry = "choose:" + text;
     for (const std::string& item : items)
         entry += "|" + item;
-    shown.push_back(entry);
+    record(entry);
     if (choices.empty())
         return std::nullopt;
     const std::optional<int> a = choices.front();
@@ -40,7 +47,7 @@ std::optional<int> FakePrompts::choose(const std::string& text,
 }
 
 Prompts::Answer FakePrompts::confirm(const std::string& text) {
-    shown.push_back("confirm:" + text);
+    record("confirm:" + text);
     if (answers.empty())
         return Answer::Cancel;
     Answer a = answers.front();
@@ -60,23 +67,49 @@ static std::optional<std::string> nextFile(std::deque<std::optional<std::string>
 }
 
 std::optional<std::string> FakePrompts::openFile(FileDialogSpec& dialog) {
-    shown.push_back("open:" + dialog.filter);
+    record("open:" + dialog.filter);
     return nextFile(files, dialog);
 }
 
 std::optional<std::string> FakePrompts::saveFile(FileDialogSpec& dialog) {
-    shown.push_back("save:" + dialog.filter);
+    record("save:" + dialog.filter);
     return nextFile(files, dialog);
 }
 
 bool FakePrompts::previewImport(const CsvPreview& preview) {
-    shown.push_back("preview:" + preview.fileName);
+    record("preview:" + preview.fileName);
     previews.push_back(preview);
     if (imports.empty())
         return true;
     const bool answer = imports.front();
     imports.pop_front();
     return answer;
+}
+
+void FakePrompts::askYesNoThen(const std::string& text, std::function<void(bool)> then) {
+    const bool answer = askYesNo(text);
+    if (!deferAnswers)
+        then(answer);
+    else
+        deferred.push_back([then = std::move(then), answer] { then(answer); });
+}
+
+void FakePrompts::chooseThen(const std::string& text, const std::vector<std::string>& items,
+                             std::function<void(std::optional<int>)> then) {
+    const std::optional<int> answer = choose(text, items);
+    if (!deferAnswers)
+        then(answer);
+    else
+        deferred.push_back([then = std::move(then), answer] { then(answer); });
+}
+
+bool FakePrompts::answerNext() {
+    if (deferred.empty())
+        return false;
+    const std::function<void()> next = std::move(deferred.front());
+    deferred.pop_front();
+    next();
+    return true;
 }
 
 int FakePrompts::count(const std::string& entry) const {

@@ -4,6 +4,7 @@
 #include "behaviour/Prompts.h"
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,9 @@ public:
     std::deque<bool> yesNo;                       // for askYesNo(); empty: No
     std::deque<std::optional<int>> choices;       // for choose(); empty: cancel
     std::vector<CsvPreview> previews;             // every preview shown
+    // Runs inside every box or dialog once it is recorded (with its entry), as long as the
+    // box would stay open (for example an event loop of a few seconds, as a user takes).
+    std::function<void(const std::string& entry)> whileOpen;
 
     void beep() override;
     void error(const std::string& text) override;
@@ -38,9 +42,23 @@ public:
     // Recorded in `shown` as "preview:<file name>".
     bool previewImport(const CsvPreview& preview) override;
 
+    // With `deferAnswers`, a question asked through askYesNoThen or chooseThen is recorded
+    // and answered from the queues at once, but its answer comes back only when the test
+    // runs it from `deferred` (as an answer from the windows' thread comes back later).
+    bool deferAnswers = false;
+    std::deque<std::function<void()>> deferred;
+    void askYesNoThen(const std::string& text, std::function<void(bool)> then) override;
+    void chooseThen(const std::string& text, const std::vector<std::string>& items,
+                    std::function<void(std::optional<int>)> then) override;
+    // Runs the oldest deferred answer (false when there is none).
+    bool answerNext();
+
     // Number of entries of `shown` equal to `entry`.
     int count(const std::string& entry) const;
     void clear() { shown.clear(); }
+
+private:
+    void record(std::string entry);
 };
 
 } // namespace kadenzo::test

@@ -62,6 +62,8 @@ void FakeSerial::PortWrite(std::string_view text) {
         raiseError(serr::NotOpen, "port not open");
         return;
     }
+    // As the real control: unread input is stale once a command goes out.
+    pending.clear();
     writes.emplace_back(text);
     wire.append(text);
     peer(text, pending);

@@ -98,7 +98,10 @@ TEST_F(CommsWindowTest, PickingTheSecondPortOpensItAndCloseRecordsIt) {
     startWith("1,1,1", {1, 3});
     serial.clearRecords();
     pick(1);
-    EXPECT_EQ(serial.calls, (Calls{"PortReset", "PortConfigure(3)"}));
+    // Opened, then asked who is there.
+    EXPECT_EQ(serial.calls,
+              (Calls{"PortReset", "PortConfigure(3)", "PortReset", "PortConfigure(3)",
+                     "PortWrite(\\n)", "PortWrite(*idn?)", "PortWrite(\\n)", "PortRead(40)"}));
     EXPECT_TRUE(serial.open);
     EXPECT_EQ(serial.openPort, 3);
     EXPECT_EQ(box()->toolTip(), "/dev/fake3");
@@ -110,9 +113,12 @@ TEST_F(CommsWindowTest, PickingTheSecondPortOpensItAndCloseRecordsIt) {
 TEST_F(CommsWindowTest, TheConfiguredPortIsSelectedAndOpenedOnceMore) {
     startWith("1,3,0", {1, 3});
     EXPECT_EQ(box()->currentText(), "3");
-    // Start-up's probe and opening, then the window's own port choice.
-    EXPECT_EQ(serial.calls, (Calls{"PortConfigure(3)", "PortReset", "PortReset", "PortConfigure(3)",
-                                   "PortReset", "PortConfigure(3)"}));
+    // Start-up's probe and opening, then the window's own port choice and the supply asked
+    // who it is.
+    EXPECT_EQ(serial.calls,
+              (Calls{"PortConfigure(3)", "PortReset", "PortReset", "PortConfigure(3)", "PortReset",
+                     "PortConfigure(3)", "PortReset", "PortConfigure(3)", "PortWrite(\\r)",
+                     "PortWrite(*idn?)", "PortWrite(\\r)", "PortRead(40)"}));
     EXPECT_TRUE(serial.open);
     EXPECT_FALSE(w()->CheckBox1->isChecked());
     EXPECT_EQ(st().lineEndMode, 0);
@@ -147,8 +153,16 @@ TEST_F(CommsWindowTest, TypingOneThenTwoOpensPortOneThenPortTwelve) {
     box()->lineEdit()->clear();
     serial.clearRecords();
     QTest::keyClicks(box()->lineEdit(), "12");
-    EXPECT_EQ(serial.calls,
-              (Calls{"PortReset", "PortConfigure(1)", "PortReset", "PortConfigure(12)"}));
+    // Each port opened is asked who is there.
+    const Calls asked1 = {"PortReset",        "PortConfigure(1)", "PortWrite(\\n)",
+                          "PortWrite(*idn?)", "PortWrite(\\n)",   "PortRead(40)"};
+    const Calls asked12 = {"PortReset",        "PortConfigure(12)", "PortWrite(\\n)",
+                           "PortWrite(*idn?)", "PortWrite(\\n)",    "PortRead(40)"};
+    Calls want = {"PortReset", "PortConfigure(1)"};
+    want.insert(want.end(), asked1.begin(), asked1.end());
+    want.insert(want.end(), {"PortReset", "PortConfigure(12)"});
+    want.insert(want.end(), asked12.begin(), asked12.end());
+    EXPECT_EQ(serial.calls, want);
     EXPECT_EQ(serial.openPort, 12);
     EXPECT_EQ(box()->currentText(), "12");
     EXPECT_TRUE(prompts.shown.empty());
@@ -266,20 +280,32 @@ TEST_F(CommsWindowTest, TestUsesThePortAsItIs) {
         EXPECT_EQ(call.rfind("PortConfigure", 0), std::string::npos);
 }
 
-TEST_F(CommsWindowTest, ReopeningClearsTheTestTextAndKeepsTheList) {
+// Each opening lists the ports present then (an adapter plugged in, a supply started since),
+// and the port in use stays chosen, even while its device is away.
+TEST_F(CommsWindowTest, ReopeningClearsTheTestTextAndListsThePortsAnew) {
     startWith("1,1,1", {1, 3});
-    w()->show();
+    win().Form1->Configure1->trigger();
+    ASSERT_TRUE(w()->isVisible());
     w()->Button1->click();
     EXPECT_FALSE(edit1().empty());
-    serial.existing = {1, 3, 5}; // a new adapter: the list is built once per run
+    serial.existing = {1, 3, 5}; // a new adapter
     w()->close();
     EXPECT_TRUE(edit1().empty());
     EXPECT_FALSE(w()->isVisible());
-    w()->show();
+    win().Form1->Configure1->trigger();
     EXPECT_TRUE(edit1().empty());
-    EXPECT_EQ(entries(), (std::vector<std::string>{"1", "3"}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"1", "3", "5"}));
+    EXPECT_EQ(box()->currentText(), "1");
     EXPECT_TRUE(serial.open) << "closing the window leaves the port";
     w()->close();
+
+    serial.existing = {3};
+    win().Form1->Configure1->trigger();
+    EXPECT_EQ(entries(), (std::vector<std::string>{"3", "1"}));
+    EXPECT_EQ(box()->currentText(), "1");
+    w()->close();
+    win().Form1->close();
+    EXPECT_EQ(readConfigFile(), "1,1,1");
 }
 
 // "Find supply" on ports 1, 3 and 5: `answers` says what the supply on each port replies
@@ -300,7 +326,8 @@ protected:
     }
     // What a search sends to port n, and the read that follows.
     static Calls asked(int n) {
-        return {"PortReset", "PortConfigure(" + std::to_string(n) + ")", "PortWrite(*idn?)",
+        return {"PortReset",      "PortConfigure(" + std::to_string(n) + ")",
+                "PortWrite(\\n)", "PortWrite(*idn?)",
                 "PortWrite(\\n)", "PortRead(40)"};
     }
     static Calls join(std::initializer_list<Calls> parts) {
@@ -325,7 +352,7 @@ TEST_F(FindSupply, AsksEachListedPortOnlyWhenPressedAndOpensTheOnlyOneThatAnswer
     w()->Button3->click();
     EXPECT_EQ(serial.calls,
               join({asked(1), asked(3), asked(5), {"PortReset", "PortConfigure(3)"}}));
-    EXPECT_EQ(visible(serial.wire), "*idn?\\n*idn?\\n*idn?\\n");
+    EXPECT_EQ(visible(serial.wire), "\\n*idn?\\n\\n*idn?\\n\\n*idn?\\n");
     EXPECT_EQ(edit1(), "3: KM 417R");
     EXPECT_EQ(box()->currentText(), "3");
     EXPECT_TRUE(serial.open);
@@ -341,7 +368,10 @@ TEST_F(FindSupply, SeveralAnswersAreListedAndTheUsersPickIsOpened) {
     startFirstRun({{1, kKm417}, {5, kVd826}});
     prompts.choices = {1};
     w()->Button3->click();
-    EXPECT_EQ(prompts.shown, Calls{"choose:Open which port?|1: KM 417R|5: VD 826R"});
+    // The model found is offered (No here: the queue of answers is empty).
+    EXPECT_EQ(prompts.shown, (Calls{"choose:Open which port?|1: KM 417R|5: VD 826R",
+                                    "yesNo:The supply on port 5 is a VD 826R, and the sequence "
+                                    "is for a KM 417R. Select VD 826R?"}));
     EXPECT_EQ(edit1(), "1: KM 417R; 5: VD 826R");
     EXPECT_EQ(box()->currentText(), "5");
     EXPECT_EQ(serial.openPort, 5);
@@ -352,12 +382,46 @@ TEST_F(FindSupply, SeveralAnswersAreListedAndTheUsersPickIsOpened) {
               "Unit connected and sequence do not match: VD 826R found, KM 417R wanted");
     serial.clearRecords();
     ctx().link->Timer3Timer();
-    EXPECT_EQ(visible(serial.wire), "*idn?\\n");
+    EXPECT_EQ(visible(serial.wire), "\\n*idn?\\n");
     // The right model chosen: identified once more, and the idle poll follows (this scripted
     // supply answers nothing else).
     serial.clearRecords();
     win().Form1->Vd826R1->trigger();
-    EXPECT_EQ(visible(serial.wire).rfind("*idn?\\nout?\\n", 0), 0u) << visible(serial.wire);
+    EXPECT_EQ(visible(serial.wire).rfind("\\n*idn?\\nout?\\n", 0), 0u) << visible(serial.wire);
+}
+
+// A supply started (or an adapter plugged in) after the program is found: the ports
+// are listed anew at each press.
+TEST_F(FindSupply, APortThatCameAfterStartUpIsAsked) {
+    startFirstRun({{7, kKm417}});
+    serial.existing = {1, 3, 5, 7};
+    w()->Button3->click();
+    EXPECT_EQ(serial.calls,
+              join({asked(1), asked(3), asked(5), asked(7), {"PortReset", "PortConfigure(7)"}}));
+    EXPECT_EQ(edit1(), "7: KM 417R");
+    EXPECT_EQ(box()->currentText(), "7");
+    EXPECT_EQ(st().comPort, 7);
+}
+
+// No serial port at all: said so, with what to check, and nothing is opened.
+TEST_F(FindSupply, NoPortAtAllIsSaidWithWhatToCheck) {
+    startFirstRun({});
+    serial.existing.clear();
+    w()->Button3->click();
+    EXPECT_EQ(edit1(), CommsWindow::kNoPortsFound);
+    EXPECT_TRUE(serial.calls.empty());
+}
+
+// The only supply found is of another model: Yes selects its model, as the menu would.
+TEST_F(FindSupply, AnotherModelFoundIsOfferedAndYesSelectsIt) {
+    startFirstRun({{3, kVd826}});
+    prompts.yesNo = {true};
+    w()->Button3->click();
+    EXPECT_EQ(prompts.shown, Calls{"yesNo:The supply on port 3 is a VD 826R, and the sequence is "
+                                   "for a KM 417R. Select VD 826R?"});
+    EXPECT_EQ(st().selectedModel, 2);
+    EXPECT_TRUE(win().Form1->Vd826R1->isChecked());
+    EXPECT_EQ(serial.openPort, 3);
 }
 
 TEST_F(FindSupply, ASupplyThatIsNoKnownModelIsListedWithItsReply) {
