@@ -366,7 +366,7 @@ TEST_F(RunLogOnFakes, ALogDeletedDuringTheRunGoesOnInANewFileAndSaysSo) {
         runner.Timer2Timer();
         runner.Timer2Timer();
         runner.Timer2Timer();
-        EXPECT_EQ(sent(), "*idn?\r\r" + stepBytes(1) + "out?\rm?\r" + stepBytes(2) + "out?\rm?\r" +
+        EXPECT_EQ(sent(), "\r*idn?\r\r" + stepBytes(1) + "out?\rm?\r" + stepBytes(2) + "out?\rm?\r" +
                               stepBytes(3) + "out?\rm?\r" + stepBytes(3) + "out?\rm?\r");
         EXPECT_EQ(main.statusText, "Sequence Complete");
 

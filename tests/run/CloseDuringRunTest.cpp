@@ -43,6 +43,10 @@ struct CloseCase {
     bool byQuit; // File > Quit (Ctrl+Q) rather than the window's close box
 };
 
+void PrintTo(const CloseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class CloseDuringRunCases : public CloseDuringRun, public ::testing::WithParamInterface<CloseCase> {
 protected:
     void close() {
