@@ -366,8 +366,9 @@ TEST_F(RunLogOnFakes, ALogDeletedDuringTheRunGoesOnInANewFileAndSaysSo) {
         runner.Timer2Timer();
         runner.Timer2Timer();
         runner.Timer2Timer();
-        EXPECT_EQ(sent(), "\r*idn?\r\r" + stepBytes(1) + "out?\rm?\r" + stepBytes(2) + "out?\rm?\r" +
-                              stepBytes(3) + "out?\rm?\r" + stepBytes(3) + "out?\rm?\r");
+        EXPECT_EQ(sent(), "\r*idn?\r\r" + stepBytes(1) + "out?\rm?\r" + stepBytes(2) +
+                              "out?\rm?\r" + stepBytes(3) + "out?\rm?\r" + stepBytes(3) +
+                              "out?\rm?\r");
         EXPECT_EQ(main.statusText, "Sequence Complete");
 
         const std::string next = log.lastPath();
