@@ -2,6 +2,7 @@
 
 #include "behaviour/Config.h"
 #include "behaviour/ControlSets.h"
+#include "behaviour/FlagScope.h"
 #include "behaviour/Guard.h"
 #include "behaviour/Runner.h"
 #include "protocol/Replies.h"
@@ -178,13 +179,7 @@ void Link::identified(int32_t model) {
 std::optional<std::string> Link::askIdentity(int32_t n) {
     MainState& st = c.st;
     TCWSerial& port = c.CWSerial1;
-    struct Quiet {
-        bool& on;
-        explicit Quiet(bool& b) : on(b) { on = true; }
-        ~Quiet() { on = false; }
-        Quiet(const Quiet&) = delete;
-        Quiet& operator=(const Quiet&) = delete;
-    } quiet(quiet_);
+    const FlagScope quiet(quiet_);
     port.PortReset();
     port.ComPort = static_cast<int16_t>(n);
     st.lastLinkError = 0;
@@ -337,17 +332,10 @@ std::string Link::query(std::string_view command, int32_t count) {
     }
     // During a run one glitch (a reply cut short, or later than the time-out) does not
     // end it: the same query is asked once more.
-    struct FirstTry {
-        bool& on;
-        explicit FirstTry(bool& b) : on(b) { on = true; }
-        ~FirstTry() { on = false; }
-        FirstTry(const FirstTry&) = delete;
-        FirstTry& operator=(const FirstTry&) = delete;
-    };
     missed_ = false;
     std::string reply;
     {
-        const FirstTry first(firstTry_);
+        const FlagScope first(firstTry_);
         sendCommand(command);
         reply = c.CWSerial1.PortRead(count);
     }

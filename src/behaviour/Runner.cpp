@@ -1,6 +1,7 @@
 #include "behaviour/Runner.h"
 
 #include "behaviour/ControlSets.h"
+#include "behaviour/FlagScope.h"
 #include "behaviour/Guard.h"
 #include "behaviour/Link.h"
 #include "behaviour/Prompts.h"
@@ -263,13 +264,7 @@ void Runner::Timer2Timer() {
         tickPending_ = true;
         return;
     }
-    struct TickScope {
-        bool& on;
-        explicit TickScope(bool& b) : on(b) { on = true; }
-        ~TickScope() { on = false; }
-        TickScope(const TickScope&) = delete;
-        TickScope& operator=(const TickScope&) = delete;
-    } scope(inTick_);
+    const FlagScope scope(inTick_);
     do {
         tickPending_ = false;
         tick();

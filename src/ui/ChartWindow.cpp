@@ -436,22 +436,16 @@ ChartFeed::ChartFeed(Events& events, const SequenceTable& table)
     : table_(table), alive_(std::make_shared<ChartFeed*>(this)) {
     // The events outlive nothing of ours: a handler after our end does nothing.
     const std::weak_ptr<ChartFeed*> self = alive_;
-    events.readingTaken.subscribe([self](const ReadingTaken& e) {
-        if (auto feed = self.lock())
-            (*feed)->take(e);
-    });
-    events.runStarted.subscribe([self](const RunStarted& e) {
-        if (auto feed = self.lock())
-            (*feed)->take(e);
-    });
-    events.stepApplied.subscribe([self](const StepApplied& e) {
-        if (auto feed = self.lock())
-            (*feed)->take(e);
-    });
-    events.runEnded.subscribe([self](const RunEnded& e) {
-        if (auto feed = self.lock())
-            (*feed)->take(e);
-    });
+    const auto follow = [&self](auto& hub) {
+        hub.subscribe([self](const auto& e) {
+            if (auto feed = self.lock())
+                (*feed)->take(e);
+        });
+    };
+    follow(events.readingTaken);
+    follow(events.runStarted);
+    follow(events.stepApplied);
+    follow(events.runEnded);
 }
 
 void ChartFeed::take(const ReadingTaken& e) {

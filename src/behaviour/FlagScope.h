@@ -1,0 +1,18 @@
+#pragma once
+// Sets a flag for the length of a scope and clears it on the way out, however the scope
+// is left.
+
+namespace kadenzo {
+
+class FlagScope {
+public:
+    explicit FlagScope(bool& flag) : flag_(flag) { flag_ = true; }
+    ~FlagScope() { flag_ = false; }
+    FlagScope(const FlagScope&) = delete;
+    FlagScope& operator=(const FlagScope&) = delete;
+
+private:
+    bool& flag_;
+};
+
+} // namespace kadenzo
