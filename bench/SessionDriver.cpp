@@ -135,6 +135,18 @@ void Session::click(const QString& text) {
     click(button(main(), text), text);
 }
 
+void Session::clickAfter(QWidget* w, const QString& what, const std::function<void()>& sync) {
+    waitUntil(what.toStdString() + " enabled", [w] { return w->isVisible() && w->isEnabled(); });
+    sync();
+    if (!w->isVisible() || !w->isEnabled())
+        throw TimedOut(what.toStdString() + " was disabled when its poll came");
+    QTest::mouseClick(w, Qt::LeftButton);
+}
+
+void Session::clickAfter(const QString& text, const std::function<void()>& sync) {
+    clickAfter(button(main(), text), text, sync);
+}
+
 void Session::type(QLineEdit* field, const QString& text) {
     waitUntil("a field enabled", [field] { return field->isVisible() && field->isEnabled(); });
     field->setFocus();

@@ -77,6 +77,11 @@ public:
     // windows a little later); the main window's button with this text.
     void click(QWidget* w, const QString& what);
     void click(const QString& text);
+    // Waits until `w` can be clicked, then runs `sync` (a wait for a poll) and clicks `w` at
+    // once: its job on the supply's side queues behind the poll that `sync` found under way,
+    // whatever the timing.
+    void clickAfter(QWidget* w, const QString& what, const std::function<void()>& sync);
+    void clickAfter(const QString& text, const std::function<void()>& sync);
     // Replaces what `field` holds with `text`, typed.
     void type(QLineEdit* field, const QString& text);
     // Opens the menu `menu` of `window` and clicks its `item`; `then` runs from the event

@@ -93,38 +93,33 @@ void play(Session& s, const std::string& seqPath) {
     s.menuItem(s.main(), "&File", "&Load", choose);
     s.waitUntil("the file chosen", [&] { return chosen; });
     s.waitUntil("the table loaded", [] { return !QApplication::activeModalWidget(); });
-    s.idlePolls(1);
 
     // 3. A manual run.
-    s.click("S&tart");
+    s.clickAfter("S&tart", [&] { s.idlePolls(1); });
     s.after("*idn?\\n", 1, "the identification at the start");
-    s.runPolls(1); // step 1's own poll
-    s.click("O&N/OFF");
-    s.runPolls(2);
-    s.click(Session::named<QWidget>(s.main(), "Next step"), "+");
-    s.runPolls(2);
-    s.click(Session::named<QWidget>(s.main(), "Previous step"), "-");
+    s.clickAfter("O&N/OFF", [&] { s.runPolls(1); }); // step 1's own poll
+    s.clickAfter(Session::named<QWidget>(s.main(), "Next step"), "+", [&] { s.runPolls(2); });
+    s.clickAfter(Session::named<QWidget>(s.main(), "Previous step"), "-", [&] { s.runPolls(2); });
     auto* voltsTrim = Session::named<QLineEdit>(s.main(), "Voltage trim position");
     auto* ampsTrim = Session::named<QLineEdit>(s.main(), "Current limit trim position");
     for (const char* trim : {"Trim voltage up", "Trim voltage down", "Trim current limit up",
                              "Trim current limit down"}) {
-        s.runPolls(1);
+        // Each click's own "0" put back first, so that the next click counts from there.
         s.waitUntil("the trims back at 0",
                     [&] { return voltsTrim->text() == "0" && ampsTrim->text() == "0"; });
-        s.click(Session::named<QWidget>(s.main(), trim), trim);
+        s.clickAfter(Session::named<QWidget>(s.main(), trim), trim, [&] { s.runPolls(1); });
     }
-    s.runPolls(2);
-    s.click("Sto&p");
+    s.clickAfter("Sto&p", [&] { s.runPolls(2); });
 
     // 4. An automatic run: 2 passes at 200 ms, the output switched on and off by the run.
-    s.idlePolls(1);
+    // The choices send nothing; Start goes in after an idle poll.
     s.click(Session::button(s.main(), "A&uto"), "Auto");
     s.type(Session::named<QLineEdit>(s.main(), "Step time, ms"), "200");
     s.click(Session::button(s.main(), "&Loop"), "Loop");
     s.type(Session::named<QLineEdit>(s.main(), "Passes"), "2");
     s.click(Session::button(s.main(), "Auto &DC ON"), "Auto DC ON");
     s.click(Session::button(s.main(), "Auto DC &OFF"), "Auto DC OFF");
-    s.click("S&tart");
+    s.clickAfter("S&tart", [&] { s.idlePolls(1); });
     s.after("OFF\\n", 1, "the automatic run's end");
     s.waitUntil("\"Sequence Complete\"", [&] { return s.status() == "Sequence Complete"; });
 
@@ -140,20 +135,20 @@ void play(Session& s, const std::string& seqPath) {
     s.waitUntil("\"Waiting\" again", [&] { return s.status() == "Waiting"; });
     s.idlePolls(1);
 
-    // 6. The presets.
+    // 6. The presets: the windows open and the values are typed between polls (nothing is
+    // sent meanwhile), Send goes in after an idle poll.
     s.click("&V Set");
     s.waitUntil("the volts preset window",
                 [] { return Session::shownDialog("Preset Volts Entry"); });
     QWidget* volts = Session::shownDialog("Preset Volts Entry");
     s.type(Session::named<QLineEdit>(volts, "Voltage"), "4.5");
-    s.click(Session::button(volts, "&Send"), "Send (volts)");
+    s.clickAfter(Session::button(volts, "&Send"), "Send (volts)", [&] { s.idlePolls(1); });
     s.after("v 4.5\\n", 1, "the volts preset sent");
-    s.idlePolls(1);
     s.click("I S&et");
     s.waitUntil("the amps preset window", [] { return Session::shownDialog("Preset Amps Entry"); });
     QWidget* amps = Session::shownDialog("Preset Amps Entry");
     s.type(Session::named<QLineEdit>(amps, "Current limit"), "0.35");
-    s.click(Session::button(amps, "&Send"), "Send (amps)");
+    s.clickAfter(Session::button(amps, "&Send"), "Send (amps)", [&] { s.idlePolls(1); });
     s.after("i 0.35\\n", 1, "the amps preset sent");
     s.idlePolls(1);
     s.quiet(250);
