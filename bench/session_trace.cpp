@@ -22,18 +22,24 @@
 //   7. the end: the program is closed and the simulator told "quit".
 //
 // Determinism. The trace records every line the supply received and every reply in order;
-// what varies between runs is when the timers poll. Each action is therefore tied to the
-// trace, never to a fixed wait: it is taken just after a given poll has begun (its first
-// "out?" has arrived). An action that reaches the supply goes to the supply's thread as a
-// job, and that thread is busy with the poll until the poll ends (its reads block), so the
-// action's bytes follow that poll's whole exchange and come before the next poll, due a
-// full interval later (idle 1000 ms, manual run 333 ms). The simulator's unplug and plug
-// are console commands, not jobs: "unplug" waits until the poll has ended and the trace has
-// been quiet for 250 ms, "plug" until the main window says it waits for the supply. An
-// automatic run is timed by its own step timer alone (no other poll runs meanwhile).
-// The trace's times are dropped and "# plug /dev/pts/N" becomes "# plug <device>"; nothing
-// else is changed. Every wait has a time-out: if one runs out the tool says which and ends
-// with status 1.
+// what varies between runs is when the timers poll. So every click that makes the supply's
+// side act waits for its control to be enabled, then for a given poll to be under way in the
+// trace (one of its "out?" lines has arrived), and is made at once. Its job goes to the
+// supply's thread, which is busy with that poll until the poll ends (its reads block), so
+// the click's bytes follow that poll's whole exchange and come before the next poll, due a
+// full interval later (idle 1000 ms, manual run 333 ms). What sends nothing (File > Load,
+// Auto, the step time, Loop, passes, the Auto DC boxes, opening a preset window, typing) is
+// done between polls with no timing at all. The simulator's unplug and plug are console
+// commands, not jobs: "unplug" waits until a poll has ended and the trace has been quiet
+// for 250 ms, "plug" until the main window says it waits for the supply (nothing is sent
+// while the port is absent). An automatic run is timed by its own step timer alone (no
+// other poll runs meanwhile). The trace's times are dropped and "# plug /dev/pts/N" becomes
+// "# plug <device>"; nothing else is changed. Every wait has a time-out (15 s): when one
+// runs out the tool says which and ends with status 1, as it does when a box it does not
+// expect opens (it is closed) or the whole session takes over 120 s.
+//
+// It runs offscreen unless QT_QPA_PLATFORM says otherwise (under Xvfb with
+// QT_QPA_PLATFORM=xcb the trace is the same).
 //
 //   session_trace --out FILE
 //       FILE          the trace without times (what to compare)
