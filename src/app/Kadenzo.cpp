@@ -1,6 +1,5 @@
 #include "app/Kadenzo.h"
 
-#include "behaviour/AppSettings.h"
 #include "behaviour/CommsWindow.h"
 #include "behaviour/FrontPanel.h"
 #include "behaviour/Guard.h"
@@ -8,6 +7,7 @@
 #include "behaviour/Runner.h"
 #include "behaviour/SequenceEditor.h"
 #include "behaviour/Shell.h"
+#include "record/AppSettings.h"
 #include "serial/TCWSerial.h"
 #include "ui/Bindings.h"
 #include "ui/Forms.h"
@@ -197,8 +197,7 @@ void Kadenzo::syncSupply() {
 
 void Kadenzo::wireRunLog(Prompts& prompts) {
     // Start-up has found config.INI: our own settings file lies beside it.
-    runLog_ = std::make_unique<RunLog>(
-        c.events, [this] { return runLogFacts(c, std::string("Kadenzo ") + KADENZO_VERSION); });
+    runLog_ = std::make_unique<RunLog>(c.events, std::string("Kadenzo ") + KADENZO_VERSION);
     logFolder_ = logFolder(c.st.configPath);
     runLog_->setFolder(logFolder_);
     // Said once in the status; the run goes on.

@@ -130,7 +130,7 @@ void CommsWindow::reopenChosen() {
     port.PortConfigure();
 }
 
-void CommsWindow::Button3Click() {
+void CommsWindow::findSupply() {
     MainState& st = c.st;
     CommsView& v = c.commsView;
     if (st.commsSuspended == 1) {
@@ -232,7 +232,7 @@ void CommsWindow::offerModel(int port, int32_t model) {
                            });
 }
 
-void CommsWindow::Button1Click() {
+void CommsWindow::testPort() {
     MainState& st = c.st;
     CommsView& v = c.commsView;
     if (st.commsSuspended == 1)
@@ -248,11 +248,11 @@ void CommsWindow::Button1Click() {
         v.setTestText("Timed Out");
 }
 
-void CommsWindow::CheckBox1Click() {
+void CommsWindow::chooseLineEnd() {
     c.st.lineEndMode = c.commsView.firmwareTicked() ? 1 : 0;
 }
 
-void CommsWindow::Button2Click() {
+void CommsWindow::toggleSuspend() {
     MainState& st = c.st;
     st.commsSuspended = st.commsSuspended == 0 ? 1 : 0;
     c.commsView.showSuspended(st.commsSuspended == 1);

@@ -27,14 +27,14 @@ public:
     // A text that is no number throws.
     void comport_comboChange();
     // "Test": asks "*idn?" on the port as it is and shows the reply or "Timed Out".
-    void Button1Click();
+    void testPort();
     // The firmware box: ticked, commands end with LF; clear, with CR.
-    void CheckBox1Click();
+    void chooseLineEnd();
     // "Suspend" / "Resume".
-    void Button2Click();
+    void toggleSuspend();
     // "Find supply": asks "*idn?" on each listed port, says which answered as which model
     // and opens the one the user picks (or the only one).
-    void Button3Click();
+    void findSupply();
     // Window closed (hidden): the test's text is cleared.
     void FormClose();
 

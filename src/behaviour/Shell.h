@@ -22,10 +22,11 @@ public:
     // The desktop session ends or the program is told to end (SIGTERM, SIGHUP): the main
     // window closes with no question, as Yes to each would.
     void closeWithoutQuestions();
-    void Quit1Click();
-    void About2Click();
-    void Editor1Click();
-    void Configure1Click();
+    // The menu commands: File > Quit, About > About, Sequence > Show Editor, Comms > Configure.
+    void quit();
+    void showAbout();
+    void showEditor();
+    void showComms();
 
     // The model limits after the "Instrument" menu checks (one of the three is checked).
     void setLimitsFromCheckedModel();
