@@ -24,7 +24,7 @@ void SequenceEditor::wire() {
     };
 }
 
-void SequenceEditor::FormCreate() {
+void SequenceEditor::setUp() {
     SequenceTable& table = c.table;
 
     // One default step under the header, numbered, the last step current.
@@ -131,11 +131,11 @@ bool SequenceEditor::cellTextEdited(CellPos cell, const std::string& text) {
 
 // ---------------------------------------------------------------- window
 
-void SequenceEditor::FormShow() {
+void SequenceEditor::windowShown() {
     c.main.setManualStepEnabled(true);
 }
 
-void SequenceEditor::FormDeactivate() {
+void SequenceEditor::windowDeactivated() {
     // A box the editor itself shows takes the activation too; the operation that
     // shows it has validated the cell already.
     if (busy_ > 0)

@@ -25,7 +25,7 @@ public:
 
     // Follows the table's current cell. Runs right after the editor window is made.
     void wire();
-    void FormCreate();
+    void setUp();
 
     // The sequence: the one table the grid shows and the runner plays.
     SequenceTable& table() { return c.table; }
@@ -53,8 +53,8 @@ public:
     void ValidateCell();
 
     // Handlers.
-    void FormShow();
-    void FormDeactivate();
+    void windowShown();
+    void windowDeactivated();
     void selectCell(CellPos from, CellPos to);
     // Key filter for a character typed into the current cell (8 Backspace, 13 Enter,
     // 27 Escape); sets `key` to 0 to discard it.
@@ -68,10 +68,7 @@ public:
     void insertStep(); // Insert
     void copyStep();   // Copy
     // The model items of both windows: select model 1, 2 or 3.
-    void KM417R1Click() { selectModel(1); }
-    void Vd826R1Click() { selectModel(2); }
-    void Zn826R1Click() { selectModel(3); }
-    void ZN826R1Click() { selectModel(3); }
+    void selectModel(int model);
 
     // Writes the table to `name` (already validated).
     SaveResult writeSequence(const std::string& name) { return files_.write(name); }
@@ -84,7 +81,6 @@ public:
 
 private:
     friend class SequenceFiles;
-    void selectModel(int model);
     // Ticks of both windows' model items: set from a model, or put back as they were.
     void tickModel(int model);
     void restoreTicks();

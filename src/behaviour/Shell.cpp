@@ -19,7 +19,7 @@ void Shell::setLimitsFromCheckedModel() {
     c.st.maxAmps = m->maxAmps;
 }
 
-void Shell::FormCreate() {
+void Shell::startUp() {
     MainView& v = c.main;
     MainState& st = c.st;
 
@@ -97,7 +97,7 @@ void Shell::openConfiguredPort() {
     c.Timer3.setEnabled(true);
 }
 
-bool Shell::FormCloseQuery() {
+bool Shell::mayClose() {
     if (noQuestions_)
         return true;
     if (runPlaying_ && !c.prompts.askYesNo(kCloseDuringRunQuestion))
@@ -117,7 +117,7 @@ bool Shell::FormCloseQuery() {
     }
 }
 
-void Shell::FormClose() {
+void Shell::shutDown() {
     // Stopped before anything else, while the port is open: its "OFF" and the log's end
     // line go out before the program ends.
     if (c.st.stepIndex != -1 && c.runner)

@@ -105,7 +105,7 @@ std::optional<int> CommandLineRun::start(const std::function<bool()>& stopAsked)
     std::error_code ec;
     const bool hadConfig = !config.empty() && std::filesystem::exists(config, ec);
     openingPort_ = true;
-    shell_.FormCreate();
+    shell_.startUp();
     openingPort_ = false;
     // No idle poll: the run starts at once, and nobody looks at the readouts.
     c.Timer3.setEnabled(false);
@@ -133,7 +133,7 @@ std::optional<int> CommandLineRun::start(const std::function<bool()>& stopAsked)
     if (args_.model)
         selectModel(*args_.model);
     editor_.wire();
-    editor_.FormCreate();
+    editor_.setUp();
 
     if (const std::optional<int> bad = load())
         return bad;

@@ -54,10 +54,10 @@ void bindMainWindow(const Windows& w, Context& c, Shell& shell, Runner& runner) 
     onSignal(p, f->Configure1, &QAction::triggered, [s] { s->showComms(); });
     f->onCloseQuery = [s, &p] {
         bool close = true;
-        guarded(p, [&] { close = s->FormCloseQuery(); });
+        guarded(p, [&] { close = s->mayClose(); });
         return close;
     };
-    f->onClose = [s, &c] { c.onSupply([s] { s->FormClose(); }); };
+    f->onClose = [s, &c] { c.onSupply([s] { s->shutDown(); }); };
 
     Runner* r = &runner;
     // A start takes the editor's steps with it.
@@ -102,14 +102,14 @@ void bindCommsWindow(const Windows& w, Context& c, CommsWindow& comms) {
     // The port box reacts to the user only (an entry picked, a character typed), not to
     // the list being built. Typed text is taken as typed: no completion from the list.
     box->setCompleter(nullptr);
-    toSupply(c, box, &QComboBox::activated, [cw] { cw->comport_comboChange(); });
-    toSupply(c, box->lineEdit(), &QLineEdit::textEdited, [cw] { cw->comport_comboChange(); });
+    toSupply(c, box, &QComboBox::activated, [cw] { cw->choosePort(); });
+    toSupply(c, box->lineEdit(), &QLineEdit::textEdited, [cw] { cw->choosePort(); });
     toSupply(c, f->Button1, &QPushButton::clicked, [cw] { cw->testPort(); });
     // Also when the box is ticked by the program, as at creation.
     toSupply(c, f->CheckBox1, &QCheckBox::toggled, [cw] { cw->chooseLineEnd(); });
     toSupply(c, f->Button2, &QPushButton::clicked, [cw] { cw->toggleSuspend(); });
     toSupply(c, f->Button3, &QPushButton::clicked, [cw] { cw->findSupply(); });
-    f->onClose = [cw, &p] { guarded(p, [cw] { cw->FormClose(); }); };
+    f->onClose = [cw, &p] { guarded(p, [cw] { cw->windowClosed(); }); };
 }
 
 } // namespace kadenzo

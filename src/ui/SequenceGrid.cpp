@@ -267,8 +267,8 @@ void SequenceGridView::bind(SequenceEditor& editor, SequenceTable& table) {
     grid->viewport()->installEventFilter(new SequenceGridClicks(grid));
 
     SequenceEditor* e = &editor;
-    f->onShow = [e, &p] { guarded(p, [e] { e->FormShow(); }); };
-    f->onDeactivate = [e, &p] { guarded(p, [e] { e->FormDeactivate(); }); };
+    f->onShow = [e, &p] { guarded(p, [e] { e->windowShown(); }); };
+    f->onDeactivate = [e, &p] { guarded(p, [e] { e->windowDeactivated(); }); };
 
     onSignal(p, f->Button1, &QPushButton::clicked, [e] { e->addStep(); });
     onSignal(p, f->Button2, &QPushButton::clicked, [e] { e->deleteStep(); });
@@ -288,12 +288,12 @@ void SequenceGridView::bind(SequenceEditor& editor, SequenceTable& table) {
         onSignal(p, a, &QAction::triggered, [e] { e->SaveSequenceAs(); });
 
     // The Instrument menus of both windows.
-    onSignal(p, f1->KM417R1, &QAction::triggered, [e] { e->KM417R1Click(); });
-    onSignal(p, f1->Vd826R1, &QAction::triggered, [e] { e->Vd826R1Click(); });
-    onSignal(p, f1->Zn826R1, &QAction::triggered, [e] { e->Zn826R1Click(); });
-    onSignal(p, f->KM417R1, &QAction::triggered, [e] { e->KM417R1Click(); });
-    onSignal(p, f->Vd826R1, &QAction::triggered, [e] { e->Vd826R1Click(); });
-    onSignal(p, f->ZN826R1, &QAction::triggered, [e] { e->ZN826R1Click(); });
+    onSignal(p, f1->KM417R1, &QAction::triggered, [e] { e->selectModel(1); });
+    onSignal(p, f1->Vd826R1, &QAction::triggered, [e] { e->selectModel(2); });
+    onSignal(p, f1->Zn826R1, &QAction::triggered, [e] { e->selectModel(3); });
+    onSignal(p, f->KM417R1, &QAction::triggered, [e] { e->selectModel(1); });
+    onSignal(p, f->Vd826R1, &QAction::triggered, [e] { e->selectModel(2); });
+    onSignal(p, f->ZN826R1, &QAction::triggered, [e] { e->selectModel(3); });
 }
 
 void SequenceGridView::showWindow() {

@@ -121,7 +121,7 @@ TEST_F(LinkReturnOnFakes, ChoosingAPortForgetsTheWatchAndNoPortSendsNothing) {
     // The box emptied: no port chosen, nothing is sent anywhere.
     commsView.current = -1;
     commsView.typedText.clear();
-    comms.comport_comboChange();
+    comms.choosePort();
     serial.calls.clear();
     link.Timer3Timer();
     EXPECT_TRUE(serial.calls.empty());
@@ -379,7 +379,7 @@ TEST_F(LinkReturnOnFakes, AnotherModelShowsNothingStaleAndWorksAgainWithTheRight
     EXPECT_EQ(sent(), "");
 
     // The right model chosen: asked at once, and the poll follows.
-    editor.KM417R1Click();
+    editor.selectModel(1);
     ASSERT_EQ(c.st.selectedModel, 1);
     EXPECT_EQ(sent(), "\r*idn?\r" + kPollWithOutputOn);
     EXPECT_EQ(main.statusText, "Waiting");

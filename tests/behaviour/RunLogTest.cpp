@@ -265,7 +265,7 @@ TEST_F(RunLogOnFakes, TheStartEventCarriesTheFactsOfTheRun) {
     runner.Button5Click();
     ASSERT_EQ(starts.size(), 1u);
     const RunStarted& e = starts.back();
-    EXPECT_EQ(e.identification, kIdn);
+    EXPECT_EQ(oneLine(e.identification), kIdn) << "the reply as it came";
     EXPECT_EQ(e.port, "COM1 (" + serial.PortDevice(1) + ")");
     EXPECT_EQ(e.lineEnd, "CR");
     EXPECT_EQ(e.model, "KM 417R");

@@ -384,7 +384,7 @@ class CommsOnFakes : public BehaviourFixture {};
 TEST_F(CommsOnFakes, PortListOpensTheConfiguredPortAndShowsItsDevice) {
     serial.existing = {1, 3};
     c.st.comPort = 3;
-    comms.FormCreate();
+    comms.setUp();
     ASSERT_EQ(commsView.ports.size(), 2u);
     EXPECT_EQ(commsView.ports[0], (std::pair<std::string, std::string>{"1", "/dev/fake1"}));
     EXPECT_EQ(commsView.ports[1], (std::pair<std::string, std::string>{"3", "/dev/fake3"}));
@@ -400,10 +400,10 @@ TEST_F(CommsOnFakes, PortListOpensTheConfiguredPortAndShowsItsDevice) {
 
 TEST_F(CommsOnFakes, NoPortListsItsOwnEntryAndOpensNothing) {
     serial.existing = {};
-    comms.FormCreate();
+    comms.setUp();
     ASSERT_EQ(commsView.ports.size(), 1u);
     EXPECT_EQ(commsView.portText(), "No COM Port found");
-    comms.comport_comboChange();
+    comms.choosePort();
     EXPECT_EQ(serial.calls, std::vector<std::string>{"PortReset"});
 }
 
@@ -445,7 +445,7 @@ TEST_F(EditorOnFakes, KeysRowsAndModelsWithoutAGrid) {
     EXPECT_TRUE(editorView.deleteEnabled);
     EXPECT_EQ(editor.unsavedChanges, 1);
 
-    editor.Vd826R1Click();
+    editor.selectModel(2);
     EXPECT_EQ(c.st.selectedModel, 2);
     EXPECT_EQ(main.ticks, (ModelTicks{false, true, false}));
     EXPECT_EQ(editorView.ticks, (ModelTicks{false, true, false}));
