@@ -22,8 +22,8 @@
 #include "SimProcess.h"
 #include "app/Kadenzo.h"
 #include "behaviour/Link.h"
-#include "behaviour/RunLog.h"
 #include "behaviour/Runner.h"
+#include "record/RunLog.h"
 #include "sequence/NumberText.h"
 #include "serial/QtSerialControl.h"
 #include "ui/TForm1.h"
@@ -97,9 +97,9 @@ void workerTicks(Kadenzo& app, const char* name, int ticks, const std::string& e
 }
 
 // The log's own work on each reading of a run: what it adds to the poll that took it.
-std::vector<double> logShare(Context& c, const std::string& folder, int readings) {
+std::vector<double> logShare(const std::string& folder, int readings) {
     Events events;
-    RunLog log(events, [&c] { return runLogFacts(c, "Kadenzo bench"); });
+    RunLog log(events, "Kadenzo bench");
     log.setFolder(folder);
     events.runStarted.publish({RunMode::Automatic, 1, 1, 100, false});
     events.stepApplied.publish({1, 1, "12.00", "1.00", "a step, with a comma"});
@@ -334,7 +334,7 @@ int main(int argc, char** argv) {
         std::printf("\nthe run log's share of a poll (a row written and flushed)\n");
         std::vector<double> share;
         onSupplyAndWait(app, [&] {
-            share = logShare(c, logs.path().toStdString(), 2000);
+            share = logShare(logs.path().toStdString(), 2000);
             app.runLog().setFolder(logs.path().toStdString());
         });
         std::printf("%-44s median %7.4f ms   p99 %7.4f ms   (%zu readings)\n",

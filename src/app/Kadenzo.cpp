@@ -1,6 +1,5 @@
 #include "app/Kadenzo.h"
 
-#include "behaviour/AppSettings.h"
 #include "behaviour/CommsWindow.h"
 #include "behaviour/FrontPanel.h"
 #include "behaviour/Guard.h"
@@ -8,6 +7,7 @@
 #include "behaviour/Runner.h"
 #include "behaviour/SequenceEditor.h"
 #include "behaviour/Shell.h"
+#include "record/AppSettings.h"
 #include "serial/TCWSerial.h"
 #include "ui/Bindings.h"
 #include "ui/Forms.h"
@@ -87,21 +87,21 @@ Kadenzo::Kadenzo(TCWSerial& serial, Prompts& prompts, Threads threads)
     link_->wire();
     bindMainWindow(w_, c, *shell_, *runner_);
     runner_->wire();
-    shell_->FormCreate();
+    shell_->startUp();
     wireRunLog(prompts);
 
     form2_ = std::make_unique<TForm2>();
     w_.Form2 = form2_.get();
     gridView_.bind(*editor_, c.table);
     editor_->wire();
-    editor_->FormCreate();
+    editor_->setUp();
 
     form3_ = std::make_unique<TForm3>();
     w_.Form3 = form3_.get();
     bindCommsWindow(w_, c, *comms_);
     // With a supply thread, the port list is built there once every window is made.
     if (!supply_)
-        comms_->FormCreate();
+        comms_->setUp();
 
     form5_ = std::make_unique<TForm5>();
     w_.Form5 = form5_.get();
@@ -137,7 +137,7 @@ Kadenzo::Kadenzo(TCWSerial& serial, Prompts& prompts, Threads threads)
     if (supply_) {
         followWindows();
         bridge_->refresh();
-        c.onSupply([this] { comms_->FormCreate(); });
+        c.onSupply([this] { comms_->setUp(); });
     }
 }
 
@@ -197,8 +197,7 @@ void Kadenzo::syncSupply() {
 
 void Kadenzo::wireRunLog(Prompts& prompts) {
     // Start-up has found config.INI: our own settings file lies beside it.
-    runLog_ = std::make_unique<RunLog>(
-        c.events, [this] { return runLogFacts(c, std::string("Kadenzo ") + KADENZO_VERSION); });
+    runLog_ = std::make_unique<RunLog>(c.events, std::string("Kadenzo ") + KADENZO_VERSION);
     logFolder_ = logFolder(c.st.configPath);
     runLog_->setFolder(logFolder_);
     // Said once in the status; the run goes on.

@@ -2,11 +2,11 @@
 // The program: the behaviour, its six windows created in order with each one's creation
 // handler run before the next is made, and the views that join them.
 #include "behaviour/Context.h"
-#include "behaviour/RunLog.h"
-#include "behaviour/RunProgress.h"
 #include "behaviour/SupplyThread.h"
 #include "behaviour/WindowsBridge.h"
-#include "ui/ChartWindow.h"
+#include "record/RunLog.h"
+#include "record/RunProgress.h"
+#include "ui/ChartFeed.h"
 #include "ui/QtViews.h"
 #include "ui/SequenceGrid.h"
 #include "ui/Windows.h"

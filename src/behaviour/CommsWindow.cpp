@@ -25,13 +25,13 @@ constexpr std::chrono::milliseconds kTestWait{100};
 
 } // namespace
 
-void CommsWindow::FormCreate() {
+void CommsWindow::setUp() {
     CommsView& v = c.commsView;
-    ListComPorts();
+    listPorts();
     if (c.st.lineEndMode == 1)
         v.setFirmwareTicked(true);
     if (c.st.comPort != 0 && v.selectPort(intToText(c.st.comPort))) {
-        comport_comboChange();
+        choosePort();
         return;
     }
     // No port configured, or it is gone: the box shows none rather than a port that is
@@ -49,7 +49,7 @@ void CommsWindow::FormCreate() {
         c.st.commsFault = 1;
 }
 
-void CommsWindow::ListComPorts() {
+void CommsWindow::listPorts() {
     CommsView& v = c.commsView;
     v.selectFirstBaud();
     v.selectPortIndex(0);
@@ -70,7 +70,7 @@ void CommsWindow::ListComPorts() {
 void CommsWindow::refreshPorts() {
     CommsView& v = c.commsView;
     const int32_t chosen = c.st.comPort;
-    ListComPorts();
+    listPorts();
     if (chosen == 0) {
         if (!listed_.empty())
             v.selectPortIndex(-1);
@@ -89,7 +89,7 @@ void CommsWindow::refreshPorts() {
     v.setPortToolTip(c.CWSerial1.PortDevice(chosen));
 }
 
-void CommsWindow::comport_comboChange() {
+void CommsWindow::choosePort() {
     openChosenPort();
     c.link->checkModel();
 }
@@ -130,7 +130,7 @@ void CommsWindow::reopenChosen() {
     port.PortConfigure();
 }
 
-void CommsWindow::Button3Click() {
+void CommsWindow::findSupply() {
     MainState& st = c.st;
     CommsView& v = c.commsView;
     if (st.commsSuspended == 1) {
@@ -224,15 +224,13 @@ void CommsWindow::offerModel(int port, int32_t model) {
                                c.onWindows([this, model] {
                                    if (!c.editor)
                                        return;
-                                   if (model == 1)
-                                       c.editor->KM417R1Click();
-                                   else if (model == 2)
-                                       c.editor->Vd826R1Click();
+                                   if (model == 1 || model == 2)
+                                       c.editor->selectModel(model);
                                });
                            });
 }
 
-void CommsWindow::Button1Click() {
+void CommsWindow::testPort() {
     MainState& st = c.st;
     CommsView& v = c.commsView;
     if (st.commsSuspended == 1)
@@ -248,11 +246,11 @@ void CommsWindow::Button1Click() {
         v.setTestText("Timed Out");
 }
 
-void CommsWindow::CheckBox1Click() {
+void CommsWindow::chooseLineEnd() {
     c.st.lineEndMode = c.commsView.firmwareTicked() ? 1 : 0;
 }
 
-void CommsWindow::Button2Click() {
+void CommsWindow::toggleSuspend() {
     MainState& st = c.st;
     st.commsSuspended = st.commsSuspended == 0 ? 1 : 0;
     c.commsView.showSuspended(st.commsSuspended == 1);
@@ -260,7 +258,7 @@ void CommsWindow::Button2Click() {
         c.link->tellState(LinkState::Suspended);
 }
 
-void CommsWindow::FormClose() {
+void CommsWindow::windowClosed() {
     c.commsView.clearTestText();
 }
 

@@ -19,24 +19,24 @@ public:
 
     // Window created: lists the ports, ticks the line-end box, applies the configured port.
     // Without one (a first run) the box shows no port and the status says how to choose.
-    void FormCreate();
+    void setUp();
     // Builds the port list, once per program run; each entry shows its device as a tool tip.
-    void ListComPorts();
+    void listPorts();
     // The port box's text changed (an entry picked or a character typed): releases the
     // port, then opens the one the text names and asks who is there (Link::checkModel).
     // A text that is no number throws.
-    void comport_comboChange();
+    void choosePort();
     // "Test": asks "*idn?" on the port as it is and shows the reply or "Timed Out".
-    void Button1Click();
+    void testPort();
     // The firmware box: ticked, commands end with LF; clear, with CR.
-    void CheckBox1Click();
+    void chooseLineEnd();
     // "Suspend" / "Resume".
-    void Button2Click();
+    void toggleSuspend();
     // "Find supply": asks "*idn?" on each listed port, says which answered as which model
     // and opens the one the user picks (or the only one).
-    void Button3Click();
+    void findSupply();
     // Window closed (hidden): the test's text is cleared.
-    void FormClose();
+    void windowClosed();
 
     // What "Find supply" says when no supply answered, and when there is no port at all.
     static constexpr const char* kNoneFound = "No supply answered";
@@ -50,7 +50,7 @@ private:
     // Find supply found a supply of `model` on `port`: another model than the selected one
     // is offered for selection.
     void offerModel(int port, int32_t model);
-    // comport_comboChange without the identification.
+    // choosePort without the identification.
     void openChosenPort();
     // Opens the chosen port again after a search asked the others.
     void reopenChosen();

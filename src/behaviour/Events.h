@@ -51,6 +51,16 @@ struct RunStarted {
     int32_t steps = 0;
     int32_t stepMs = 0; // automatic runs: each step's time in milliseconds
     bool loop = false;  // "Loop" was ticked
+    // What the run plays and on what, as the run started: observers (the run log) take
+    // them from here, never from the objects that hold them.
+    bool autoOn = false;          // "Auto DC ON" was ticked
+    bool autoOff = false;         // "Auto DC OFF" was ticked
+    std::string sequenceFile{};   // the .seq file the steps came from; empty: none
+    std::string sequenceSha256{}; // of the steps saved as .seq for the model, lower-case hex
+    std::string identification{}; // the supply's reply to the identification
+    std::string port{};           // "COM1 (/dev/ttyUSB0)"
+    std::string lineEnd{};        // "CR", "LF" or "none"
+    std::string model{};          // the selected model's caption
 };
 
 enum class RunEnd {

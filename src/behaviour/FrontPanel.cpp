@@ -62,7 +62,7 @@ const SettingSide kAmps = {
 
 } // namespace
 
-void FrontPanel::Button2Click() {
+void FrontPanel::toggleOutput() {
     MainState& st = c.st;
     if (st.commsSuspended) {
         c.main.setStatus(kSuspendedStatus);
@@ -95,11 +95,11 @@ void FrontPanel::showPreset(const SettingSide& side) {
     view.showWindow();
 }
 
-void FrontPanel::Button1Click() {
+void FrontPanel::showVoltsPreset() {
     showPreset(kVolts);
 }
 
-void FrontPanel::Button9Click() {
+void FrontPanel::showAmpsPreset() {
     showPreset(kAmps);
 }
 
@@ -116,11 +116,11 @@ void FrontPanel::presetKeyPress(const SettingSide& side, char16_t& key) {
     // Enter goes on to the window, which presses "Send".
 }
 
-void FrontPanel::Form6Edit1KeyPress(char16_t& key) {
+void FrontPanel::filterPresetVoltsKey(char16_t& key) {
     presetKeyPress(kVolts, key);
 }
 
-void FrontPanel::Form7Edit1KeyPress(char16_t& key) {
+void FrontPanel::filterPresetAmpsKey(char16_t& key) {
     presetKeyPress(kAmps, key);
 }
 
@@ -146,11 +146,11 @@ void FrontPanel::presetSend(const SettingSide& side) {
     preset.clearEntry();
 }
 
-void FrontPanel::Form6Button1Click() {
+void FrontPanel::sendPresetVolts() {
     presetSend(kVolts);
 }
 
-void FrontPanel::Form7Button1Click() {
+void FrontPanel::sendPresetAmps() {
     presetSend(kAmps);
 }
 
@@ -183,11 +183,11 @@ void FrontPanel::fineAdjust(const SettingSide& side) {
         (v.*side.showReadout)((st.*side.text).str());
 }
 
-void FrontPanel::Edit1Change() {
+void FrontPanel::trimVolts() {
     fineAdjust(kVolts);
 }
 
-void FrontPanel::Edit2Change() {
+void FrontPanel::trimAmps() {
     fineAdjust(kAmps);
 }
 

@@ -12,19 +12,19 @@ public:
     explicit FrontPanel(Context& c) : c(c) {}
 
     // "ON/OFF".
-    void Button2Click();
+    void toggleOutput();
     // "V Set" and "I Set": show the preset windows.
-    void Button1Click();
-    void Button9Click();
+    void showVoltsPreset();
+    void showAmpsPreset();
     // Fine adjustment: the hidden buddies of the volts and amps spin buttons changed.
-    void Edit1Change();
-    void Edit2Change();
+    void trimVolts();
+    void trimAmps();
 
     // The preset windows: key filter of the entry and "Send".
-    void Form6Edit1KeyPress(char16_t& key);
-    void Form6Button1Click();
-    void Form7Edit1KeyPress(char16_t& key);
-    void Form7Button1Click();
+    void filterPresetVoltsKey(char16_t& key);
+    void sendPresetVolts();
+    void filterPresetAmpsKey(char16_t& key);
+    void sendPresetAmps();
 
     // Characters a preset entry may hold: volts and amps.
     static constexpr int kLongestVoltsEntry = 6;

@@ -5,9 +5,12 @@
 #include "behaviour/Guard.h"
 #include "behaviour/Link.h"
 #include "behaviour/Prompts.h"
+#include "behaviour/RunFacts.h"
+#include "behaviour/SequenceEditor.h"
 #include "sequence/NumberText.h"
 #include "sequence/SequenceTable.h"
 #include "sequence/StepCheck.h"
+#include "serial/TCWSerial.h"
 
 #include <algorithm>
 #include <limits>
@@ -54,8 +57,16 @@ void Runner::tellStart(RunMode mode, int32_t stepMs) {
     // "Last sent" speaks of this run only.
     c.st.sentVolts = std::string_view();
     c.st.sentAmps = std::string_view();
-    c.events.runStarted.publish(
-        {mode, passes, c.runTable->stepCount(), stepMs, c.main.loopTicked()});
+    RunStarted e{mode, passes, c.runTable->stepCount(), stepMs, c.main.loopTicked()};
+    e.autoOn = c.main.autoOnTicked();
+    e.autoOff = c.main.autoOffTicked();
+    e.sequenceFile = c.editor ? c.editor->sequenceFile() : std::string();
+    e.sequenceSha256 = sequenceSha256(*c.runTable, c.st.selectedModel);
+    e.identification = c.link ? c.link->identification() : std::string();
+    e.port = portText(c.st.comPort, c.CWSerial1.PortDevice(c.st.comPort));
+    e.lineEnd = lineEndName(c.st.lineEndMode);
+    e.model = modelCaption(c.st.selectedModel);
+    c.events.runStarted.publish(e);
 }
 
 RunEnded Runner::endEvent(RunEnd how, int32_t step) const {

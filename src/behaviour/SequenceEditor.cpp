@@ -17,16 +17,14 @@ SequenceEditor::~SequenceEditor() {
 
 void SequenceEditor::wire() {
     SequenceTable& table = c.table;
-    table.onCurrentCellChanging = [this](CellPos from, CellPos to) {
-        StringGrid1SelectCell(from, to);
-    };
+    table.onCurrentCellChanging = [this](CellPos from, CellPos to) { selectCell(from, to); };
     table.onCurrentCellChanged = [this](CellPos, CellPos to) {
         cellEntryText = c.table.cell(to.col, to.row);
         c.editorView.showCurrentCell(true);
     };
 }
 
-void SequenceEditor::FormCreate() {
+void SequenceEditor::setUp() {
     SequenceTable& table = c.table;
 
     // One default step under the header, numbered, the last step current.
@@ -49,7 +47,7 @@ void SequenceEditor::FormCreate() {
 
 // ---------------------------------------------------------------- cells
 
-void SequenceEditor::StringGrid1SelectCell(CellPos from, CellPos to) {
+void SequenceEditor::selectCell(CellPos from, CellPos to) {
     Busy busy(*this);
     if (leaveUnchecked_ > 0)
         return;
@@ -89,7 +87,7 @@ void SequenceEditor::ValidateCell() {
         table.setCell(cell.col, cell.row, verdict.text);
 }
 
-void SequenceEditor::StringGrid1KeyPress(char16_t& key) {
+void SequenceEditor::filterCellKey(char16_t& key) {
     Busy busy(*this);
     SequenceTable& table = c.table;
     const CellPos cell = table.currentCell();
@@ -133,11 +131,11 @@ bool SequenceEditor::cellTextEdited(CellPos cell, const std::string& text) {
 
 // ---------------------------------------------------------------- window
 
-void SequenceEditor::FormShow() {
+void SequenceEditor::windowShown() {
     c.main.setManualStepEnabled(true);
 }
 
-void SequenceEditor::FormDeactivate() {
+void SequenceEditor::windowDeactivated() {
     // A box the editor itself shows takes the activation too; the operation that
     // shows it has validated the cell already.
     if (busy_ > 0)
@@ -153,7 +151,7 @@ bool SequenceEditor::currentCellAccepted() {
     return cellRejected != 1;
 }
 
-void SequenceEditor::Button1Click() {
+void SequenceEditor::addStep() {
     Busy busy(*this);
     SequenceTable& table = c.table;
     if (!currentCellAccepted())
@@ -168,7 +166,7 @@ void SequenceEditor::Button1Click() {
     unsavedChanges = 1;
 }
 
-void SequenceEditor::Button2Click() {
+void SequenceEditor::deleteStep() {
     Busy busy(*this);
     SequenceTable& table = c.table;
     if (!currentCellAccepted())
@@ -181,11 +179,11 @@ void SequenceEditor::Button2Click() {
     unsavedChanges = 1;
 }
 
-void SequenceEditor::Button3Click() {
+void SequenceEditor::insertStep() {
     insertStepBeforeCurrent(false);
 }
 
-void SequenceEditor::Button4Click() {
+void SequenceEditor::copyStep() {
     insertStepBeforeCurrent(true);
 }
 

@@ -1,12 +1,15 @@
 #pragma once
 // The sequence editor's behaviour: its key filter and cell checks, the row operations,
-// the sequence files (SequenceFiles.cpp) and the model switches of both windows. The
+// the sequence files (SequenceFiles) and the model switches of both windows. The
 // grid itself is the editor view's.
 #include "behaviour/Context.h"
+#include "behaviour/CountScope.h"
+#include "behaviour/SequenceFiles.h"
 #include "sequence/SequenceTable.h"
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace kadenzo {
 
@@ -22,7 +25,7 @@ public:
 
     // Follows the table's current cell. Runs right after the editor window is made.
     void wire();
-    void FormCreate();
+    void setUp();
 
     // The sequence: the one table the grid shows and the runner plays.
     SequenceTable& table() { return c.table; }
@@ -30,87 +33,66 @@ public:
     int32_t unsavedChanges = 0;
     int32_t cellRejected = 0;
     // The .seq file the table was last loaded from or saved to; empty after New or an
-    // import.
-    std::string sequenceFile;
+    // import (SequenceFiles).
+    std::string sequenceFile() const { return files_.sequenceFile(); }
+    void setSequenceFile(std::string name) { files_.setSequenceFile(std::move(name)); }
     // Text of the current cell when it became current or when Enter was last
     // pressed in it; Escape restores it.
     std::string cellEntryText;
 
-    enum class SaveResult { Saved, NotSaved, WriteFailed };
-    // Validates the current cell and writes the .seq file: the sequence's own file when it
-    // has one, else the one the user names.
-    SaveResult SaveSequence();
-    // The same, always asking for the file ("Save As...").
-    SaveResult SaveSequenceAs();
-    // Offers to save unsaved changes, asks for a .seq file and replaces the table with it.
-    void LoadSequence();
-    // Offers to save unsaved changes and resets the table to one default step.
-    void NewSequence();
-    // Asks for a CSV file and replaces the table with its lines.
-    void ImportCsv();
+    // The file operations (SequenceFiles).
+    using SaveResult = kadenzo::SaveResult;
+    SaveResult SaveSequence() { return files_.save(); }
+    SaveResult SaveSequenceAs() { return files_.saveAs(); }
+    void LoadSequence() { files_.load(); }
+    void NewSequence() { files_.newSequence(); }
+    void ImportCsv() { files_.importCsv(); }
 
     // Checks the current cell against the selected model's limits (beep and message
     // when it is above; the cell then holds its default and cellRejected is 1).
     void ValidateCell();
 
     // Handlers.
-    void FormShow();
-    void FormDeactivate();
-    void StringGrid1SelectCell(CellPos from, CellPos to);
+    void windowShown();
+    void windowDeactivated();
+    void selectCell(CellPos from, CellPos to);
     // Key filter for a character typed into the current cell (8 Backspace, 13 Enter,
     // 27 Escape); sets `key` to 0 to discard it.
-    void StringGrid1KeyPress(char16_t& key);
+    void filterCellKey(char16_t& key);
     // An edit of a cell that did not come through the key filter (typed keys that
     // passed it, Delete, paste, undo): stored when it keeps the cell's rules; false
     // when it does not (the cell keeps its text).
     bool cellTextEdited(CellPos cell, const std::string& text);
-    void Button1Click(); // Add
-    void Button2Click(); // Delete
-    void Button3Click(); // Insert
-    void Button4Click(); // Copy
+    void addStep();    // Add
+    void deleteStep(); // Delete
+    void insertStep(); // Insert
+    void copyStep();   // Copy
     // The model items of both windows: select model 1, 2 or 3.
-    void KM417R1Click() { selectModel(1); }
-    void Vd826R1Click() { selectModel(2); }
-    void Zn826R1Click() { selectModel(3); }
-    void ZN826R1Click() { selectModel(3); }
+    void selectModel(int model);
+
+    // Writes the table to `name` (already validated).
+    SaveResult writeSequence(const std::string& name) { return files_.write(name); }
 
     // Counts the editor's operations in progress (their boxes take the activation).
-    // Writes the table to `name` (already validated).
-    SaveResult writeSequence(const std::string& name);
-
-    class Busy {
+    class Busy : public CountScope {
     public:
-        explicit Busy(SequenceEditor& e) : n_(e.busy_) { ++n_; }
-        ~Busy() { --n_; }
-        Busy(const Busy&) = delete;
-        Busy& operator=(const Busy&) = delete;
-
-    private:
-        int& n_;
+        explicit Busy(SequenceEditor& e) : CountScope(e.busy_) {}
     };
 
 private:
-    void selectModel(int model);
+    friend class SequenceFiles;
     // Ticks of both windows' model items: set from a model, or put back as they were.
     void tickModel(int model);
     void restoreTicks();
     void applyLimitsOfTickedItem();
-    void resetTable();
     // Insert (a default step) or Copy (of the current step) before the current step.
     void insertStepBeforeCurrent(bool copyCurrent);
     // Before Add, Delete, Insert, Copy and Save: closes the cell editor and validates
     // the current cell; false when its value was rejected (the operation does nothing).
     bool currentCellAccepted();
-    // New and Load: with unsaved changes, asks whether to save them first.
-    enum class UnsavedAnswer {
-        NoChanges,   // nothing to ask about
-        SaveOffered, // Yes: SaveSequence ran (a file written, or its dialog cancelled)
-        Discard,     // No
-        Stop,        // Cancel, or Yes and the file could not be written: keep the table
-    };
-    UnsavedAnswer askAboutUnsavedChanges();
 
     Context& c;
+    SequenceFiles files_{c, *this};
     int busy_ = 0;
     // While a loaded table with steps to correct becomes current, cells are left unchecked.
     int leaveUnchecked_ = 0;

@@ -1,4 +1,6 @@
-// The sequence editor's file operations: New, Load, Save and CSV import.
+#include "behaviour/SequenceFiles.h"
+
+#include "behaviour/CountScope.h"
 #include "behaviour/Prompts.h"
 #include "behaviour/SequenceEditor.h"
 #include "platform/RegularFile.h"
@@ -8,6 +10,7 @@
 
 #include <QSaveFile>
 
+#include <mutex>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -18,35 +21,34 @@ namespace {
 // Largest CSV file imported (a step is a few bytes; this is far more than any sequence).
 constexpr size_t kCsvMaxFileBytes = 16u << 20;
 
-// Counts a state while it lives.
-class CountScope {
-public:
-    explicit CountScope(int& n) : n_(n) { ++n_; }
-    ~CountScope() { --n_; }
-    CountScope(const CountScope&) = delete;
-    CountScope& operator=(const CountScope&) = delete;
-
-private:
-    int& n_;
-};
-
 } // namespace
 
-void SequenceEditor::resetTable() {
-    c.table.reset();
-    unsavedChanges = 0;
-    sequenceFile.clear();
-    cellEntryText = c.table.cell(c.table.currentCol(), c.table.currentRow());
+SequenceFiles::SequenceFiles(Context& c, SequenceEditor& editor) : c(c), e_(editor) {}
+
+std::string SequenceFiles::sequenceFile() const {
+    const std::lock_guard<std::mutex> lock(fileMutex_);
+    return sequenceFile_;
 }
 
-SequenceEditor::UnsavedAnswer SequenceEditor::askAboutUnsavedChanges() {
-    if (unsavedChanges != 1)
+void SequenceFiles::setSequenceFile(std::string name) {
+    const std::lock_guard<std::mutex> lock(fileMutex_);
+    sequenceFile_ = std::move(name);
+}
+
+void SequenceFiles::resetTable() {
+    c.table.reset();
+    e_.unsavedChanges = 0;
+    setSequenceFile({});
+    e_.cellEntryText = c.table.cell(c.table.currentCol(), c.table.currentRow());
+}
+
+SequenceFiles::UnsavedAnswer SequenceFiles::askAboutUnsavedChanges() {
+    if (e_.unsavedChanges != 1)
         return UnsavedAnswer::NoChanges;
     switch (c.prompts.confirm(kTextUnsavedDataLost)) {
     case Prompts::Answer::Yes:
         // A save that failed to write keeps the table: the user asked to keep it.
-        return SaveSequence() == SaveResult::WriteFailed ? UnsavedAnswer::Stop
-                                                         : UnsavedAnswer::SaveOffered;
+        return save() == SaveResult::WriteFailed ? UnsavedAnswer::Stop : UnsavedAnswer::SaveOffered;
     case Prompts::Answer::No:
         return UnsavedAnswer::Discard;
     default:
@@ -54,26 +56,27 @@ SequenceEditor::UnsavedAnswer SequenceEditor::askAboutUnsavedChanges() {
     }
 }
 
-SequenceEditor::SaveResult SequenceEditor::SaveSequence() {
-    if (sequenceFile.empty())
-        return SaveSequenceAs();
-    Busy busy(*this);
-    if (!currentCellAccepted())
+SaveResult SequenceFiles::save() {
+    const std::string file = sequenceFile();
+    if (file.empty())
+        return saveAs();
+    SequenceEditor::Busy busy(e_);
+    if (!e_.currentCellAccepted())
         return SaveResult::NotSaved;
-    return writeSequence(sequenceFile);
+    return write(file);
 }
 
-SequenceEditor::SaveResult SequenceEditor::SaveSequenceAs() {
-    Busy busy(*this);
-    if (!currentCellAccepted())
+SaveResult SequenceFiles::saveAs() {
+    SequenceEditor::Busy busy(e_);
+    if (!e_.currentCellAccepted())
         return SaveResult::NotSaved;
     const std::optional<std::string> name = c.prompts.saveFile(c.SaveDialog1);
     if (!name || name->empty())
         return SaveResult::NotSaved;
-    return writeSequence(*name);
+    return write(*name);
 }
 
-SequenceEditor::SaveResult SequenceEditor::writeSequence(const std::string& name) {
+SaveResult SequenceFiles::write(const std::string& name) {
     const std::string bytes = writeSeq(c.table, c.st.selectedModel);
     if (bytes.size() > kSeqMaxFileBytes) {
         // Such a file would not load again.
@@ -91,13 +94,13 @@ SequenceEditor::SaveResult SequenceEditor::writeSequence(const std::string& name
         c.prompts.error("Cannot write file " + name + "\r" + reason);
         return SaveResult::WriteFailed;
     }
-    unsavedChanges = 0;
-    sequenceFile = name;
+    e_.unsavedChanges = 0;
+    setSequenceFile(name);
     return SaveResult::Saved;
 }
 
-void SequenceEditor::LoadSequence() {
-    Busy busy(*this);
+void SequenceFiles::load() {
+    SequenceEditor::Busy busy(e_);
     SequenceTable& table = c.table;
     c.editorView.closeCellEditor();
     const UnsavedAnswer answer = askAboutUnsavedChanges();
@@ -127,27 +130,27 @@ void SequenceEditor::LoadSequence() {
     }
     if (read.model) {
         c.st.selectedModel = *read.model;
-        tickModel(*read.model);
+        e_.tickModel(*read.model);
     }
     // The limits before the current cell moves: the cells left on the way are checked
     // against the limits of the model just loaded.
-    applyLimitsOfTickedItem();
+    e_.applyLimitsOfTickedItem();
     // Steps that could not be sent are named below and kept as stored for the user to
     // correct: the moves that follow then leave cells without checking them, so no cell
     // is replaced behind the user's back.
     const std::vector<int> bad = unsendableSteps(table, c.st.maxVolts, c.st.maxAmps);
     std::optional<CountScope> unchecked;
     if (!bad.empty())
-        unchecked.emplace(leaveUnchecked_);
+        unchecked.emplace(e_.leaveUnchecked_);
 
     // The last step, then the first Volts cell, becomes current; Delete is usable.
     table.setCurrentRow(table.RowCount() - 1);
     // A file cut short loads what it holds, as unsaved changes: saving it is a choice.
-    unsavedChanges = read.endMarkerMissing ? 1 : 0;
-    sequenceFile = *name;
+    e_.unsavedChanges = read.endMarkerMissing ? 1 : 0;
+    setSequenceFile(*name);
     c.editorView.setDeleteEnabled(true);
     table.setCurrentCell(VoltsColumn, 1);
-    cellEntryText = table.cell(VoltsColumn, 1);
+    e_.cellEntryText = table.cell(VoltsColumn, 1);
     unchecked.reset();
 
     // Show what was loaded.
@@ -159,16 +162,16 @@ void SequenceEditor::LoadSequence() {
         c.prompts.error(loadedStepsText(*name, bad, c.st.maxVolts, c.st.maxAmps));
 }
 
-void SequenceEditor::NewSequence() {
-    Busy busy(*this);
+void SequenceFiles::newSequence() {
+    SequenceEditor::Busy busy(e_);
     c.editorView.closeCellEditor();
     if (askAboutUnsavedChanges() == UnsavedAnswer::Stop)
         return;
     resetTable();
 }
 
-void SequenceEditor::ImportCsv() {
-    Busy busy(*this);
+void SequenceFiles::importCsv() {
+    SequenceEditor::Busy busy(e_);
     c.editorView.closeCellEditor();
     const std::optional<std::string> name = c.prompts.openFile(c.importdialog);
     if (!name || name->empty())
@@ -183,7 +186,7 @@ void SequenceEditor::ImportCsv() {
         c.prompts.error("Cannot import file " + *name + "\rThe file is larger than 16 MB.");
         return;
     }
-    CsvImportResult result = importCsv(file.bytes, c.st.maxVolts, c.st.maxAmps);
+    CsvImportResult result = kadenzo::importCsv(file.bytes, c.st.maxVolts, c.st.maxAmps);
     if (!result.ok) {
         c.prompts.error("Cannot import file " + *name + "\r" + result.error);
         return;
@@ -192,9 +195,9 @@ void SequenceEditor::ImportCsv() {
     if (!c.prompts.previewImport(makeCsvPreview(result, *name)))
         return;
     c.table.replaceSteps(std::move(result.steps));
-    sequenceFile.clear();
-    cellEntryText = c.table.cell(c.table.currentCol(), c.table.currentRow());
-    unsavedChanges = 1;
+    setSequenceFile({});
+    e_.cellEntryText = c.table.cell(c.table.currentCol(), c.table.currentRow());
+    e_.unsavedChanges = 1;
 }
 
 } // namespace kadenzo

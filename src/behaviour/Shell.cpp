@@ -19,7 +19,7 @@ void Shell::setLimitsFromCheckedModel() {
     c.st.maxAmps = m->maxAmps;
 }
 
-void Shell::FormCreate() {
+void Shell::startUp() {
     MainView& v = c.main;
     MainState& st = c.st;
 
@@ -97,7 +97,7 @@ void Shell::openConfiguredPort() {
     c.Timer3.setEnabled(true);
 }
 
-bool Shell::FormCloseQuery() {
+bool Shell::mayClose() {
     if (noQuestions_)
         return true;
     if (runPlaying_ && !c.prompts.askYesNo(kCloseDuringRunQuestion))
@@ -117,7 +117,7 @@ bool Shell::FormCloseQuery() {
     }
 }
 
-void Shell::FormClose() {
+void Shell::shutDown() {
     // Stopped before anything else, while the port is open: its "OFF" and the log's end
     // line go out before the program ends.
     if (c.st.stepIndex != -1 && c.runner)
@@ -134,7 +134,7 @@ void Shell::FormClose() {
     c.CWSerial1.PortReset();
 }
 
-void Shell::Quit1Click() {
+void Shell::quit() {
     // During a run the port stays open for the run's end, should the user stop it.
     if (c.st.stepIndex == -1)
         c.CWSerial1.PortReset();
@@ -147,15 +147,15 @@ void Shell::closeWithoutQuestions() {
     noQuestions_ = false;
 }
 
-void Shell::About2Click() {
+void Shell::showAbout() {
     c.main.showAbout();
 }
 
-void Shell::Editor1Click() {
+void Shell::showEditor() {
     c.editorView.showWindow();
 }
 
-void Shell::Configure1Click() {
+void Shell::showComms() {
     // The ports present now (a supply or adapter may have come since).
     if (c.comms)
         c.onSupply([this] { c.comms->refreshPorts(); });

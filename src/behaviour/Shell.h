@@ -12,20 +12,21 @@ class Shell {
 public:
     explicit Shell(Context& c) : c(c) {}
 
-    void FormCreate();
+    void startUp();
     // On the windows' side: a run in progress is stopped only when the user says so, and
     // unsaved steps are offered for saving. False keeps the window open.
-    bool FormCloseQuery();
+    bool mayClose();
     // On the supply's side: a run still playing is stopped as Stop does (told as ended by
     // the program's close), then config.INI is written and the port released.
-    void FormClose();
+    void shutDown();
     // The desktop session ends or the program is told to end (SIGTERM, SIGHUP): the main
     // window closes with no question, as Yes to each would.
     void closeWithoutQuestions();
-    void Quit1Click();
-    void About2Click();
-    void Editor1Click();
-    void Configure1Click();
+    // The menu commands: File > Quit, About > About, Sequence > Show Editor, Comms > Configure.
+    void quit();
+    void showAbout();
+    void showEditor();
+    void showComms();
 
     // The model limits after the "Instrument" menu checks (one of the three is checked).
     void setLimitsFromCheckedModel();

@@ -3,6 +3,7 @@
 #include "behaviour/Config.h"
 #include "behaviour/Guard.h"
 #include "cli/Progress.h"
+#include "cli/RunArguments.h"
 #include "platform/DataFolder.h"
 #include "platform/RegularFile.h"
 #include "sequence/NumberText.h"
@@ -19,41 +20,9 @@ namespace {
 
 constexpr int kDefaultStepMs = 100;
 
-bool isCsvName(const std::string& name) {
-    if (name.size() < 4)
-        return false;
-    std::string tail = name.substr(name.size() - 4);
-    std::transform(tail.begin(), tail.end(), tail.begin(),
-                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    return tail == ".csv";
-}
-
 std::string modelCaption(int model) {
     const SupplyModel* m = findSupplyModel(model);
     return m ? m->caption : "model " + std::to_string(model);
-}
-
-// Why `log` cannot be the run log of a run of `input`; empty when it can. The log replaces
-// a regular file or makes a new one; it never waits on a FIFO or device, and never
-// overwrites the sequence it records.
-std::string logRefusal(const std::string& log, const std::string& input) {
-    namespace fs = std::filesystem;
-    const fs::path path(log);
-    std::error_code ec;
-    const fs::file_status st = fs::status(path, ec);
-    if (fs::exists(st)) {
-        if (fs::is_directory(st))
-            return "it is a folder";
-        if (!fs::is_regular_file(st))
-            return "it is no regular file (a FIFO, a device or a socket)";
-        if (fs::equivalent(path, fs::path(input), ec))
-            return "it is the sequence file itself";
-        return {};
-    }
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
-    if (!fs::is_directory(folder, ec))
-        return "its folder does not exist";
-    return {};
 }
 
 } // namespace
@@ -136,7 +105,7 @@ std::optional<int> CommandLineRun::start(const std::function<bool()>& stopAsked)
     std::error_code ec;
     const bool hadConfig = !config.empty() && std::filesystem::exists(config, ec);
     openingPort_ = true;
-    shell_.FormCreate();
+    shell_.startUp();
     openingPort_ = false;
     // No idle poll: the run starts at once, and nobody looks at the readouts.
     c.Timer3.setEnabled(false);
@@ -164,7 +133,7 @@ std::optional<int> CommandLineRun::start(const std::function<bool()>& stopAsked)
     if (args_.model)
         selectModel(*args_.model);
     editor_.wire();
-    editor_.FormCreate();
+    editor_.setUp();
 
     if (const std::optional<int> bad = load())
         return bad;
@@ -185,9 +154,7 @@ std::optional<int> CommandLineRun::start(const std::function<bool()>& stopAsked)
             say("cannot write the run log " + args_.log + ": " + why);
             return exitcode::BadInput;
         }
-        log_ = std::make_unique<RunLog>(c.events, [this] {
-            return runLogFacts(c, std::string("kadenzo-run ") + KADENZO_VERSION);
-        });
+        log_ = std::make_unique<RunLog>(c.events, std::string("kadenzo-run ") + KADENZO_VERSION);
         log_->setFile(args_.log);
         log_->onFailure([this](const std::string& message) { say(message); });
     }

@@ -6,13 +6,13 @@
 #include "behaviour/Context.h"
 #include "behaviour/FrontPanel.h"
 #include "behaviour/Link.h"
-#include "behaviour/RunLog.h"
 #include "behaviour/Runner.h"
 #include "behaviour/SequenceEditor.h"
 #include "behaviour/Shell.h"
 #include "cli/HeadlessPrompts.h"
 #include "cli/HeadlessViews.h"
 #include "cli/RunArguments.h"
+#include "record/RunLog.h"
 
 #include <QTimer>
 

@@ -1,7 +1,9 @@
 #include "cli/RunArguments.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
+#include <filesystem>
 #include <string_view>
 
 namespace kadenzo {
@@ -166,6 +168,35 @@ std::string runUsage() {
            "Exit status: 0 completed; 1 bad arguments or file; 2 no port, or the port\n"
            "cannot be opened; 3 wrong supply model; 4 no reply from the supply (link\n"
            "lost); 130 stopped by SIGINT, SIGTERM or SIGHUP.\n";
+}
+
+bool isCsvName(const std::string& name) {
+    if (name.size() < 4)
+        return false;
+    std::string tail = name.substr(name.size() - 4);
+    std::transform(tail.begin(), tail.end(), tail.begin(),
+                   [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    return tail == ".csv";
+}
+
+std::string logRefusal(const std::string& log, const std::string& input) {
+    namespace fs = std::filesystem;
+    const fs::path path(log);
+    std::error_code ec;
+    const fs::file_status st = fs::status(path, ec);
+    if (fs::exists(st)) {
+        if (fs::is_directory(st))
+            return "it is a folder";
+        if (!fs::is_regular_file(st))
+            return "it is no regular file (a FIFO, a device or a socket)";
+        if (fs::equivalent(path, fs::path(input), ec))
+            return "it is the sequence file itself";
+        return {};
+    }
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    if (!fs::is_directory(folder, ec))
+        return "its folder does not exist";
+    return {};
 }
 
 } // namespace kadenzo

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of kadenzo-run, read into its settings. Plain C++: no option is acted on
-// here, so every form of the command line can be checked as a table.
+// here, so every form of the command line can be checked as a table. The file names given
+// are checked here too, against the file system.
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,5 +36,13 @@ ParsedArguments parseRunArguments(const std::vector<std::string>& args);
 
 // The usage text --help prints.
 std::string runUsage();
+
+// Whether `name` ends in ".csv" (any case): the file is imported, not loaded.
+bool isCsvName(const std::string& name);
+
+// Why `log` cannot be the run log of a run of `input`; empty when it can. The log replaces
+// a regular file or makes a new one; it never waits on a FIFO or device, and never
+// overwrites the sequence it records.
+std::string logRefusal(const std::string& log, const std::string& input);
 
 } // namespace kadenzo

@@ -48,16 +48,16 @@ void bindMainWindow(const Windows& w, Context& c, Shell& shell, Runner& runner) 
     TForm1* f = w.Form1;
     Prompts& p = c.prompts;
     Shell* s = &shell;
-    toSupply(c, f->Quit1, &QAction::triggered, [s] { s->Quit1Click(); });
-    onSignal(p, f->About2, &QAction::triggered, [s] { s->About2Click(); });
-    onSignal(p, f->Editor1, &QAction::triggered, [s] { s->Editor1Click(); });
-    onSignal(p, f->Configure1, &QAction::triggered, [s] { s->Configure1Click(); });
+    toSupply(c, f->Quit1, &QAction::triggered, [s] { s->quit(); });
+    onSignal(p, f->About2, &QAction::triggered, [s] { s->showAbout(); });
+    onSignal(p, f->Editor1, &QAction::triggered, [s] { s->showEditor(); });
+    onSignal(p, f->Configure1, &QAction::triggered, [s] { s->showComms(); });
     f->onCloseQuery = [s, &p] {
         bool close = true;
-        guarded(p, [&] { close = s->FormCloseQuery(); });
+        guarded(p, [&] { close = s->mayClose(); });
         return close;
     };
-    f->onClose = [s, &c] { c.onSupply([s] { s->FormClose(); }); };
+    f->onClose = [s, &c] { c.onSupply([s] { s->shutDown(); }); };
 
     Runner* r = &runner;
     // A start takes the editor's steps with it.
@@ -80,18 +80,18 @@ void bindMainWindow(const Windows& w, Context& c, Shell& shell, Runner& runner) 
 void bindFrontPanel(const Windows& w, Context& c, FrontPanel& panel) {
     TForm1* f = w.Form1;
     FrontPanel* fp = &panel;
-    toSupply(c, f->Button2, &QPushButton::clicked, [fp] { fp->Button2Click(); });
-    toSupply(c, f->Button1, &QPushButton::clicked, [fp] { fp->Button1Click(); });
-    toSupply(c, f->Button9, &QPushButton::clicked, [fp] { fp->Button9Click(); });
-    toSupply(c, f->Edit1, &QLineEdit::textChanged, [fp] { fp->Edit1Change(); });
-    toSupply(c, f->Edit2, &QLineEdit::textChanged, [fp] { fp->Edit2Change(); });
+    toSupply(c, f->Button2, &QPushButton::clicked, [fp] { fp->toggleOutput(); });
+    toSupply(c, f->Button1, &QPushButton::clicked, [fp] { fp->showVoltsPreset(); });
+    toSupply(c, f->Button9, &QPushButton::clicked, [fp] { fp->showAmpsPreset(); });
+    toSupply(c, f->Edit1, &QLineEdit::textChanged, [fp] { fp->trimVolts(); });
+    toSupply(c, f->Edit2, &QLineEdit::textChanged, [fp] { fp->trimAmps(); });
 
     setUpPresetEntry(w.Form6, FrontPanel::kLongestVoltsEntry);
     setUpPresetEntry(w.Form7, FrontPanel::kLongestAmpsEntry);
-    toSupply(c, w.Form6->Button1, &QPushButton::clicked, [fp] { fp->Form6Button1Click(); });
-    toSupply(c, w.Form7->Button1, &QPushButton::clicked, [fp] { fp->Form7Button1Click(); });
-    installKeyPress(w.Form6->Edit1, [fp](char16_t& key) { fp->Form6Edit1KeyPress(key); });
-    installKeyPress(w.Form7->Edit1, [fp](char16_t& key) { fp->Form7Edit1KeyPress(key); });
+    toSupply(c, w.Form6->Button1, &QPushButton::clicked, [fp] { fp->sendPresetVolts(); });
+    toSupply(c, w.Form7->Button1, &QPushButton::clicked, [fp] { fp->sendPresetAmps(); });
+    installKeyPress(w.Form6->Edit1, [fp](char16_t& key) { fp->filterPresetVoltsKey(key); });
+    installKeyPress(w.Form7->Edit1, [fp](char16_t& key) { fp->filterPresetAmpsKey(key); });
 }
 
 void bindCommsWindow(const Windows& w, Context& c, CommsWindow& comms) {
@@ -102,14 +102,14 @@ void bindCommsWindow(const Windows& w, Context& c, CommsWindow& comms) {
     // The port box reacts to the user only (an entry picked, a character typed), not to
     // the list being built. Typed text is taken as typed: no completion from the list.
     box->setCompleter(nullptr);
-    toSupply(c, box, &QComboBox::activated, [cw] { cw->comport_comboChange(); });
-    toSupply(c, box->lineEdit(), &QLineEdit::textEdited, [cw] { cw->comport_comboChange(); });
-    toSupply(c, f->Button1, &QPushButton::clicked, [cw] { cw->Button1Click(); });
+    toSupply(c, box, &QComboBox::activated, [cw] { cw->choosePort(); });
+    toSupply(c, box->lineEdit(), &QLineEdit::textEdited, [cw] { cw->choosePort(); });
+    toSupply(c, f->Button1, &QPushButton::clicked, [cw] { cw->testPort(); });
     // Also when the box is ticked by the program, as at creation.
-    toSupply(c, f->CheckBox1, &QCheckBox::toggled, [cw] { cw->CheckBox1Click(); });
-    toSupply(c, f->Button2, &QPushButton::clicked, [cw] { cw->Button2Click(); });
-    toSupply(c, f->Button3, &QPushButton::clicked, [cw] { cw->Button3Click(); });
-    f->onClose = [cw, &p] { guarded(p, [cw] { cw->FormClose(); }); };
+    toSupply(c, f->CheckBox1, &QCheckBox::toggled, [cw] { cw->chooseLineEnd(); });
+    toSupply(c, f->Button2, &QPushButton::clicked, [cw] { cw->toggleSuspend(); });
+    toSupply(c, f->Button3, &QPushButton::clicked, [cw] { cw->findSupply(); });
+    f->onClose = [cw, &p] { guarded(p, [cw] { cw->windowClosed(); }); };
 }
 
 } // namespace kadenzo

@@ -1,6 +1,8 @@
 #include "ui/ChartWindow.h"
 
-#include "behaviour/RunPlan.h"
+#include "ui/ChartCurve.h"
+
+#include "record/RunPlan.h"
 #include "sequence/NumberText.h"
 
 #include <QCheckBox>
@@ -31,83 +33,7 @@ double nowS() {
 
 const QColor kVoltsColour(0, 90, 200);
 
-// Views holding more points than this draw each curve's summary instead of every point.
-constexpr int kDetailLimit = 50'000;
-
 } // namespace
-
-// A curve's points in full and their summary: the lowest and the highest point of each
-// block of kBlock points, in time order (a gap, NaN, kept as it is). A view wide enough to
-// hold more than kDetailLimit points cannot show more detail than the summary keeps, and
-// drawing it costs a sixty-fourth.
-class ChartCurve {
-public:
-    static constexpr int kBlock = 64;
-
-    explicit ChartCurve(QCPGraph* g)
-        : g_(g), full_(g->data()), summary_(new QCPGraphDataContainer) {}
-
-    void add(double key, double value) {
-        full_->add(QCPGraphData(key, value));
-        summarise(key, value);
-    }
-    void add(const QVector<double>& keys, const QVector<double>& values) {
-        QVector<QCPGraphData> points;
-        points.reserve(keys.size());
-        for (qsizetype i = 0; i < keys.size(); ++i) {
-            points.push_back(QCPGraphData(keys[i], values[i]));
-            summarise(keys[i], values[i]);
-        }
-        full_->add(points, true);
-    }
-    void removeAfter(double key) {
-        flush();
-        full_->removeAfter(key);
-        summary_->removeAfter(key);
-    }
-    bool empty() const { return full_->isEmpty(); }
-    double lastValue() const { return (full_->constEnd() - 1)->value; }
-
-    // The graph draws the summary when the view holds more than kDetailLimit points.
-    void choose(const QCPRange& view) {
-        const bool wide = full_->size() > kDetailLimit &&
-                          full_->findEnd(view.upper) - full_->findBegin(view.lower) > kDetailLimit;
-        const auto& want = wide ? summary_ : full_;
-        if (g_->data() != want)
-            g_->setData(want);
-    }
-
-private:
-    void summarise(double key, double value) {
-        if (std::isnan(value)) {
-            flush();
-            summary_->add(QCPGraphData(key, value));
-            return;
-        }
-        if (n_ == 0 || value < low_.value)
-            low_ = QCPGraphData(key, value);
-        if (n_ == 0 || value > high_.value)
-            high_ = QCPGraphData(key, value);
-        if (++n_ == kBlock)
-            flush();
-    }
-    void flush() {
-        if (n_ == 0)
-            return;
-        const QCPGraphData& first = low_.key <= high_.key ? low_ : high_;
-        const QCPGraphData& second = low_.key <= high_.key ? high_ : low_;
-        summary_->add(first);
-        if (second.key != first.key)
-            summary_->add(second);
-        n_ = 0;
-    }
-
-    QCPGraph* g_;
-    QSharedPointer<QCPGraphDataContainer> full_;
-    QSharedPointer<QCPGraphDataContainer> summary_;
-    QCPGraphData low_, high_;
-    int n_ = 0;
-};
 
 namespace {
 
@@ -428,102 +354,6 @@ void ChartWindow::exportAs(const char* filter, bool pdf) {
     if (!(pdf ? exportPdf(path) : exportPng(path)))
         QMessageBox::warning(this, QStringLiteral("Chart"),
                              QStringLiteral("Cannot write file %1").arg(path));
-}
-
-// ---------------------------------------------------------------- the feed
-
-ChartFeed::ChartFeed(Events& events, const SequenceTable& table)
-    : table_(table), alive_(std::make_shared<ChartFeed*>(this)) {
-    // The events outlive nothing of ours: a handler after our end does nothing.
-    const std::weak_ptr<ChartFeed*> self = alive_;
-    const auto follow = [&self](auto& hub) {
-        hub.subscribe([self](const auto& e) {
-            if (auto feed = self.lock())
-                (*feed)->take(e);
-        });
-    };
-    follow(events.readingTaken);
-    follow(events.runStarted);
-    follow(events.stepApplied);
-    follow(events.runEnded);
-}
-
-void ChartFeed::take(const ReadingTaken& e) {
-    if (window_) {
-        window_->takeReading(e);
-        return;
-    }
-    const SupplyStatus& s = e.status;
-    held_.push_back(Reading{e.wallClock, s.volts, s.amps, s.voltsValid && s.voltsMeasured,
-                            s.ampsValid && s.ampsMeasured});
-}
-
-void ChartFeed::take(const RunStarted& e) {
-    if (window_) {
-        window_->runStarted(e, nowS());
-        return;
-    }
-    run_ = e;
-    planned_ = false;
-    held_.push_back(Started{e, nowS()});
-}
-
-void ChartFeed::take(const StepApplied& e) {
-    if (window_) {
-        window_->stepApplied(e, nowS());
-        return;
-    }
-    Step step{e, nowS(), std::nullopt};
-    // The plan from the steps as they are now, as the window would have drawn it.
-    if (run_ && run_->mode == RunMode::Automatic && !planned_) {
-        step.plan = planRun(table_, run_->stepMs, run_->passes);
-        planned_ = true;
-    }
-    held_.push_back(std::move(step));
-}
-
-void ChartFeed::take(const RunEnded& e) {
-    if (window_) {
-        window_->runEnded(e, nowS());
-        return;
-    }
-    run_.reset();
-    planned_ = false;
-    held_.push_back(Ended{e, nowS()});
-}
-
-ChartFeed::~ChartFeed() = default;
-
-ChartWindow& ChartFeed::window() {
-    if (window_)
-        return *window_;
-    window_ = std::make_unique<ChartWindow>(table_);
-    ChartWindow& w = *window_;
-    w.catchingUp_ = true;
-    for (const auto& held : held_) {
-        if (const auto* r = std::get_if<Reading>(&held)) {
-            ReadingTaken e;
-            e.wallClock = r->wallClock;
-            e.status.voltsValid = e.status.voltsMeasured = r->voltsMeasured;
-            e.status.ampsValid = e.status.ampsMeasured = r->ampsMeasured;
-            e.status.volts = r->volts;
-            e.status.amps = r->amps;
-            w.takeReading(e);
-        } else if (const auto* s = std::get_if<Started>(&held)) {
-            w.runStarted(s->run, s->atS);
-        } else if (const auto* a = std::get_if<Step>(&held)) {
-            w.heldPlan_ = a->plan ? &*a->plan : nullptr;
-            w.stepApplied(a->step, a->atS);
-            w.heldPlan_ = nullptr;
-        } else if (const auto* e = std::get_if<Ended>(&held)) {
-            w.runEnded(e->end, e->atS);
-        }
-    }
-    held_.clear();
-    held_.shrink_to_fit();
-    w.catchingUp_ = false;
-    w.redrawSoon();
-    return w;
 }
 
 } // namespace kadenzo

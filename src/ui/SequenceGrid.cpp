@@ -125,7 +125,7 @@ private:
     // Volts and I Limit cells end the editing here (the filter did their work).
     bool editorKey(char16_t key) {
         const int column = view_.table_->currentCol();
-        view_.editor_->StringGrid1KeyPress(key);
+        view_.editor_->filterCellKey(key);
         if (key == 0)
             return true;
         if (column != CommentColumn && (key == kKeyEnter || key == kKeyEscape)) {
@@ -157,7 +157,7 @@ protected:
             return false;
         bool eaten = false;
         guarded(view_.prompts_, [&] {
-            view_.editor_->StringGrid1KeyPress(key);
+            view_.editor_->filterCellKey(key);
             if (key == 0) {
                 eaten = true;
             } else if (key == kKeyBackspace && view_.cellEditor() == nullptr &&
@@ -267,13 +267,13 @@ void SequenceGridView::bind(SequenceEditor& editor, SequenceTable& table) {
     grid->viewport()->installEventFilter(new SequenceGridClicks(grid));
 
     SequenceEditor* e = &editor;
-    f->onShow = [e, &p] { guarded(p, [e] { e->FormShow(); }); };
-    f->onDeactivate = [e, &p] { guarded(p, [e] { e->FormDeactivate(); }); };
+    f->onShow = [e, &p] { guarded(p, [e] { e->windowShown(); }); };
+    f->onDeactivate = [e, &p] { guarded(p, [e] { e->windowDeactivated(); }); };
 
-    onSignal(p, f->Button1, &QPushButton::clicked, [e] { e->Button1Click(); });
-    onSignal(p, f->Button2, &QPushButton::clicked, [e] { e->Button2Click(); });
-    onSignal(p, f->Button3, &QPushButton::clicked, [e] { e->Button3Click(); });
-    onSignal(p, f->Button4, &QPushButton::clicked, [e] { e->Button4Click(); });
+    onSignal(p, f->Button1, &QPushButton::clicked, [e] { e->addStep(); });
+    onSignal(p, f->Button2, &QPushButton::clicked, [e] { e->deleteStep(); });
+    onSignal(p, f->Button3, &QPushButton::clicked, [e] { e->insertStep(); });
+    onSignal(p, f->Button4, &QPushButton::clicked, [e] { e->copyStep(); });
 
     // The File menus of both windows.
     for (QAction* a : {f->New1, f1->New1})
@@ -288,12 +288,12 @@ void SequenceGridView::bind(SequenceEditor& editor, SequenceTable& table) {
         onSignal(p, a, &QAction::triggered, [e] { e->SaveSequenceAs(); });
 
     // The Instrument menus of both windows.
-    onSignal(p, f1->KM417R1, &QAction::triggered, [e] { e->KM417R1Click(); });
-    onSignal(p, f1->Vd826R1, &QAction::triggered, [e] { e->Vd826R1Click(); });
-    onSignal(p, f1->Zn826R1, &QAction::triggered, [e] { e->Zn826R1Click(); });
-    onSignal(p, f->KM417R1, &QAction::triggered, [e] { e->KM417R1Click(); });
-    onSignal(p, f->Vd826R1, &QAction::triggered, [e] { e->Vd826R1Click(); });
-    onSignal(p, f->ZN826R1, &QAction::triggered, [e] { e->ZN826R1Click(); });
+    onSignal(p, f1->KM417R1, &QAction::triggered, [e] { e->selectModel(1); });
+    onSignal(p, f1->Vd826R1, &QAction::triggered, [e] { e->selectModel(2); });
+    onSignal(p, f1->Zn826R1, &QAction::triggered, [e] { e->selectModel(3); });
+    onSignal(p, f->KM417R1, &QAction::triggered, [e] { e->selectModel(1); });
+    onSignal(p, f->Vd826R1, &QAction::triggered, [e] { e->selectModel(2); });
+    onSignal(p, f->ZN826R1, &QAction::triggered, [e] { e->selectModel(3); });
 }
 
 void SequenceGridView::showWindow() {

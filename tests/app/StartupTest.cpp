@@ -295,7 +295,7 @@ TEST_F(Startup, ASupplyOfAnotherModelIsSaidAsSoonAsThePortOpens) {
 
     // Its model selected: asked again at once, and the mismatch is over.
     serial.clearRecords();
-    ctx().editor->Vd826R1Click();
+    ctx().editor->selectModel(2);
     EXPECT_EQ(serial.wire.substr(0, 7), "\r*idn?\r");
     EXPECT_EQ(status(), "Waiting");
 
@@ -306,7 +306,7 @@ TEST_F(Startup, ASupplyOfAnotherModelIsSaidAsSoonAsThePortOpens) {
     QComboBox* box = win().Form3->comport_combo;
     box->addItem("2");
     box->setCurrentText("2");
-    ctx().comms->comport_comboChange();
+    ctx().comms->choosePort();
     EXPECT_EQ(serial.wire, "\r*idn?\r");
     EXPECT_EQ(status(), "Unit connected and sequence do not match: KM 417R found, VD 826R wanted");
 }

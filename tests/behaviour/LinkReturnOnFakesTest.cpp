@@ -86,14 +86,14 @@ TEST_F(LinkReturnOnFakes, WhileTheDeviceIsAbsentNothingIsOpenedOrSentAndItsRetur
 
 TEST_F(LinkReturnOnFakes, WhileSuspendedNotEvenTheIdentificationGoesOut) {
     loseIt();
-    comms.Button2Click(); // Suspend
+    comms.toggleSuspend(); // Suspend
     for (int tick = 0; tick < 3; ++tick)
         link.Timer3Timer();
     EXPECT_TRUE(serial.calls.empty());
     EXPECT_EQ(main.statusText, "Comms Suspended");
 
     // Resumed: the watch goes on, and says so again.
-    comms.Button2Click();
+    comms.toggleSuspend();
     link.Timer3Timer();
     EXPECT_EQ(serial.calls, kIdentifyCalls);
     EXPECT_EQ(main.statusText, kWaitingForIt);
@@ -121,7 +121,7 @@ TEST_F(LinkReturnOnFakes, ChoosingAPortForgetsTheWatchAndNoPortSendsNothing) {
     // The box emptied: no port chosen, nothing is sent anywhere.
     commsView.current = -1;
     commsView.typedText.clear();
-    comms.comport_comboChange();
+    comms.choosePort();
     serial.calls.clear();
     link.Timer3Timer();
     EXPECT_TRUE(serial.calls.empty());
@@ -291,7 +291,7 @@ TEST_F(AbortedRun, AnAnswerAfterTheUserTookTheSupplyOverSendsNothing) {
         std::function<void()> act;
     } cases[] = {
         {"Start", [this] { runner.Button8Click(); }},
-        {"ON/OFF", [this] { panel.Button2Click(); }},
+        {"ON/OFF", [this] { panel.toggleOutput(); }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
@@ -375,17 +375,17 @@ TEST_F(LinkReturnOnFakes, AnotherModelShowsNothingStaleAndWorksAgainWithTheRight
     // Meanwhile: the idle tick asks only who is there, ON/OFF sends nothing.
     link.Timer3Timer();
     EXPECT_EQ(sent(), "\r*idn?\r");
-    panel.Button2Click();
+    panel.toggleOutput();
     EXPECT_EQ(sent(), "");
 
     // The right model chosen: asked at once, and the poll follows.
-    editor.KM417R1Click();
+    editor.selectModel(1);
     ASSERT_EQ(c.st.selectedModel, 1);
     EXPECT_EQ(sent(), "\r*idn?\r" + kPollWithOutputOn);
     EXPECT_EQ(main.statusText, "Waiting");
     EXPECT_TRUE(main.outputLamp);
     EXPECT_TRUE(presetVolts.sendEnabled);
-    panel.Button2Click();
+    panel.toggleOutput();
     EXPECT_EQ(sent(), "OFF\r");
     runner.Button8Click();
     EXPECT_EQ(c.st.stepIndex, 1) << "Start works again";
@@ -438,9 +438,9 @@ TEST_F(LinkReturnOnFakes, TheFineAdjustmentSendsNothingAfterATimeOut) {
     sent();
     serial.muted = false;
     main.fineVolts = "1";
-    panel.Edit1Change();
+    panel.trimVolts();
     main.fineAmps = "-1";
-    panel.Edit2Change();
+    panel.trimAmps();
     EXPECT_EQ(sent(), "");
     EXPECT_EQ(main.fineVolts, "0");
     EXPECT_EQ(main.fineAmps, "0");

@@ -1,9 +1,10 @@
 // The run log on the fake supply: what a run writes, line by line, and that the supply
 // receives the same bytes with or without it.
-#include "behaviour/RunLog.h"
+#include "record/RunLog.h"
 #include "BehaviourFixture.h"
 #include "SimPeer.h"
-#include "behaviour/AppSettings.h"
+#include "behaviour/RunFacts.h"
+#include "record/AppSettings.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -84,8 +85,8 @@ protected:
         std::vector<std::string> h{"# Kadenzo 9.8.7 run log", "# supply: " + kIdn,
                                    "# port: COM1 (" + serial.PortDevice(1) + "), line end CR",
                                    "# model: KM 417R"};
-        if (!editor.sequenceFile.empty())
-            h.push_back("# sequence file: " + editor.sequenceFile);
+        if (!editor.sequenceFile().empty())
+            h.push_back("# sequence file: " + editor.sequenceFile());
         h.push_back("# sequence SHA-256: " + sequenceSha256(c.table, 1));
         h.push_back(run);
         return h;
@@ -99,7 +100,7 @@ protected:
 
     const std::string kIdn = "BRENNIK,KM 417R,0,1.12";
     QTemporaryDir dir;
-    RunLog log{c.events, [this] { return runLogFacts(c, "Kadenzo 9.8.7"); }};
+    RunLog log{c.events, "Kadenzo 9.8.7"};
     std::vector<std::string> failures;
     qint64 before = 0;
 };
@@ -251,6 +252,27 @@ TEST_F(RunLogOnFakes, TheHashIsThatOfTheSavedFileAndTheTableStaysAsItWas) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "# sequence file: " + path), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "# sequence SHA-256: " + fileHash),
               lines.end());
+}
+
+// The start of a run tells what the log's header needs; the log asks nothing else.
+TEST_F(RunLogOnFakes, TheStartEventCarriesTheFactsOfTheRun) {
+    steps(2);
+    const std::string path = dir.filePath("facts.seq").toStdString();
+    prompts.files.push_back(path);
+    ASSERT_EQ(editor.SaveSequence(), SequenceEditor::SaveResult::Saved);
+    main.autoOff = true;
+    runner.Button8Click();
+    runner.Button5Click();
+    ASSERT_EQ(starts.size(), 1u);
+    const RunStarted& e = starts.back();
+    EXPECT_EQ(oneLine(e.identification), kIdn) << "the reply as it came";
+    EXPECT_EQ(e.port, "COM1 (" + serial.PortDevice(1) + ")");
+    EXPECT_EQ(e.lineEnd, "CR");
+    EXPECT_EQ(e.model, "KM 417R");
+    EXPECT_EQ(e.sequenceFile, path);
+    EXPECT_EQ(e.sequenceSha256, sequenceSha256(c.table, 1));
+    EXPECT_FALSE(e.autoOn);
+    EXPECT_TRUE(e.autoOff);
 }
 
 TEST_F(RunLogOnFakes, ALogThatCannotBeWrittenIsToldOnceAndTheRunGoesOnUnchanged) {
@@ -436,11 +458,37 @@ TEST(RunLogTexts, TimesAreIsoWithMillisecondsAndOffsetAndNamesFollowThem) {
     EXPECT_EQ(runLogFileName(t), name);
 }
 
+TEST(RunLogEvents, TheHeaderIsWhatTheStartEventCarries) {
+    QTemporaryDir d;
+    Events events;
+    RunLog log(events, "Kadenzo 1.2.3");
+    log.setFolder(d.path().toStdString());
+    RunStarted run{RunMode::Automatic, 3, 2, 500, true};
+    run.autoOff = true;
+    run.sequenceFile = "/bench/a, b.seq";
+    run.sequenceSha256 = "00ff";
+    run.identification = "MAKER,VD 826R,0,2.0\r";
+    run.port = "COM3 (/dev/ttyUSB1)";
+    run.lineEnd = "none";
+    run.model = "VD 826R";
+    events.runStarted.publish(run);
+    events.runEnded.publish({RunEnd::Completed, 2, 3, 2, 3, "", ""});
+    std::vector<std::string> lines = fileLines(log.lastPath());
+    ASSERT_EQ(lines.size(), 14u);
+    EXPECT_EQ(lines[10].rfind("# started: ", 0), 0u) << lines[10];
+    lines.erase(lines.begin() + 10);
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{
+                  "# Kadenzo 1.2.3 run log", "# supply: MAKER,VD 826R,0,2.0",
+                  "# port: COM3 (/dev/ttyUSB1), line end none", "# model: VD 826R",
+                  "# sequence file: /bench/a, b.seq", "# sequence SHA-256: 00ff",
+                  "# run: automatic, 2 steps", "# step time: 500 ms", "# passes: 3",
+                  "# Auto DC ON: off, Auto DC OFF: on", kRunLogColumns, "# ended: complete", ""}));
+}
+
 TEST(RunLogEvents, ALogGoneBeforeTheEventsLeavesThemSafe) {
     Events events;
-    {
-        RunLog log(events, [] { return RunLogFacts{}; });
-    }
+    { RunLog log(events, "Kadenzo"); }
     events.runStarted.publish({});
     events.runEnded.publish({});
     SUCCEED();

@@ -1,5 +1,5 @@
 // The title during a run and the settings-last-sent text, on the fake supply.
-#include "behaviour/RunProgress.h"
+#include "record/RunProgress.h"
 #include "BehaviourFixture.h"
 
 using namespace kadenzo;
@@ -85,7 +85,7 @@ TEST_F(RunProgressOnFakes, TheSettingTextIsWhatWasSentLast) {
     runner.Button5Click();
     // A preset goes out as typed, and the text says so.
     presetVolts.text = "24";
-    panel.Form6Button1Click();
+    panel.sendPresetVolts();
     EXPECT_EQ(settings.back(), "Set 24 V 0.10 A");
     EXPECT_EQ(settingText("", ""), "");
     EXPECT_EQ(settingText("", "1.50"), "Set 1.50 A");

@@ -335,7 +335,7 @@ class PanelOnFakes : public BehaviourFixture {};
 
 TEST_F(PanelOnFakes, PresetEntryGoesOutAsTypedOrIsRefusedAboveTheLimit) {
     presetVolts.text = "12.5";
-    panel.Form6Button1Click();
+    panel.sendPresetVolts();
     EXPECT_EQ(sent(), "v 12.5\r");
     EXPECT_EQ(presetVolts.text, "");
     EXPECT_EQ(presetVolts.lastSent, "12.5");
@@ -343,7 +343,7 @@ TEST_F(PanelOnFakes, PresetEntryGoesOutAsTypedOrIsRefusedAboveTheLimit) {
     EXPECT_EQ(c.st.voltsText, "12.5");
 
     presetAmps.text = "3";
-    panel.Form7Button1Click();
+    panel.sendPresetAmps();
     EXPECT_EQ(sent(), "");
     EXPECT_EQ(prompts.shown,
               (std::vector<std::string>{"beep", "error:" + valueExceedsText(2.06f, "A")}));
@@ -355,25 +355,25 @@ TEST_F(PanelOnFakes, PresetEntryGoesOutAsTypedOrIsRefusedAboveTheLimit) {
 TEST_F(PanelOnFakes, FineAdjustmentStepsTheSettingAndShowsIt) {
     c.st.voltsText = "5.00";
     main.fineVolts = "1";
-    panel.Edit1Change();
+    panel.trimVolts();
     EXPECT_EQ(sent(), "v 5.01\r");
     EXPECT_EQ(main.fineVolts, "0");
     EXPECT_EQ(main.volts, "5.01");
-    panel.Edit1Change(); // the reset to 0 runs the handler again: nothing more
+    panel.trimVolts(); // the reset to 0 runs the handler again: nothing more
     EXPECT_EQ(sent(), "");
 }
 
 TEST_F(PanelOnFakes, OutputSwitchAndPresetWindowsWhileSuspended) {
-    panel.Button2Click();
+    panel.toggleOutput();
     EXPECT_EQ(sent(), "ON\r");
-    panel.Button2Click();
+    panel.toggleOutput();
     EXPECT_EQ(sent(), "OFF\r");
-    panel.Button1Click();
+    panel.showVoltsPreset();
     EXPECT_EQ(presetVolts.shown, 1);
     EXPECT_EQ(presetVolts.limit, "30.80") << "the window says the model's limit";
     c.st.commsSuspended = 1;
-    panel.Button9Click();
-    panel.Button2Click();
+    panel.showAmpsPreset();
+    panel.toggleOutput();
     EXPECT_EQ(presetAmps.shown, 0);
     EXPECT_EQ(sent(), "");
     EXPECT_EQ(main.statusText, "Comms Suspended");
@@ -384,7 +384,7 @@ class CommsOnFakes : public BehaviourFixture {};
 TEST_F(CommsOnFakes, PortListOpensTheConfiguredPortAndShowsItsDevice) {
     serial.existing = {1, 3};
     c.st.comPort = 3;
-    comms.FormCreate();
+    comms.setUp();
     ASSERT_EQ(commsView.ports.size(), 2u);
     EXPECT_EQ(commsView.ports[0], (std::pair<std::string, std::string>{"1", "/dev/fake1"}));
     EXPECT_EQ(commsView.ports[1], (std::pair<std::string, std::string>{"3", "/dev/fake3"}));
@@ -400,27 +400,27 @@ TEST_F(CommsOnFakes, PortListOpensTheConfiguredPortAndShowsItsDevice) {
 
 TEST_F(CommsOnFakes, NoPortListsItsOwnEntryAndOpensNothing) {
     serial.existing = {};
-    comms.FormCreate();
+    comms.setUp();
     ASSERT_EQ(commsView.ports.size(), 1u);
     EXPECT_EQ(commsView.portText(), "No COM Port found");
-    comms.comport_comboChange();
+    comms.choosePort();
     EXPECT_EQ(serial.calls, std::vector<std::string>{"PortReset"});
 }
 
 TEST_F(CommsOnFakes, TestShowsTheReplyAndSuspendIsTold) {
-    comms.Button1Click();
+    comms.testPort();
     EXPECT_EQ(sent(), "*idn?\r");
     EXPECT_EQ(commsView.testText, "BRENNIK,KM 417R,0,1.12");
-    comms.Button2Click();
+    comms.toggleSuspend();
     EXPECT_TRUE(commsView.suspended);
     EXPECT_EQ(c.st.commsSuspended, 1);
     EXPECT_EQ(linkStates, std::vector<LinkState>{LinkState::Suspended});
-    comms.Button1Click();
+    comms.testPort();
     EXPECT_EQ(sent(), "") << "no test while suspended";
-    comms.Button2Click();
+    comms.toggleSuspend();
     EXPECT_FALSE(commsView.suspended);
     commsView.firmware = true;
-    comms.CheckBox1Click();
+    comms.chooseLineEnd();
     EXPECT_EQ(c.st.lineEndMode, 1);
 }
 
@@ -428,24 +428,24 @@ class EditorOnFakes : public BehaviourFixture {};
 
 TEST_F(EditorOnFakes, KeysRowsAndModelsWithoutAGrid) {
     char16_t key = u'a';
-    editor.StringGrid1KeyPress(key);
+    editor.filterCellKey(key);
     EXPECT_EQ(key, 0) << "no letters in Volts";
     EXPECT_EQ(editor.unsavedChanges, 0);
 
     c.table.setCell(VoltsColumn, 1, "99");
-    editor.Button1Click(); // Add: the cell is checked first and refused
+    editor.addStep(); // Add: the cell is checked first and refused
     EXPECT_EQ(editorView.editorsClosed, 1);
     EXPECT_EQ(prompts.shown,
               (std::vector<std::string>{"beep", "error:" + valueExceedsText(30.8f, "V")}));
     EXPECT_EQ(c.table.stepCount(), 1);
     EXPECT_EQ(c.table.cell(VoltsColumn, 1), "0.00");
 
-    editor.Button1Click();
+    editor.addStep();
     EXPECT_EQ(c.table.stepCount(), 2);
     EXPECT_TRUE(editorView.deleteEnabled);
     EXPECT_EQ(editor.unsavedChanges, 1);
 
-    editor.Vd826R1Click();
+    editor.selectModel(2);
     EXPECT_EQ(c.st.selectedModel, 2);
     EXPECT_EQ(main.ticks, (ModelTicks{false, true, false}));
     EXPECT_EQ(editorView.ticks, (ModelTicks{false, true, false}));

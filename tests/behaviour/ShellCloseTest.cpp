@@ -46,7 +46,7 @@ TEST_F(ShellClose, WritesConfigIniOrSaysItCannot) {
         c.st.selectedModel = 2;
         c.st.lineEndMode = 0;
         commsView.typedText = "3";
-        shell.FormClose();
+        shell.shutDown();
         if (k.written) {
             QFile f(QString::fromStdString(c.st.configPath));
             ASSERT_TRUE(f.open(QIODevice::ReadOnly));

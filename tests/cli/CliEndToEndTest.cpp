@@ -1,8 +1,8 @@
 // kadenzo-run end to end: the program itself against kadenzo-psu-sim, and the windows'
 // program's automatic run against another simulator, compared by what each supply received.
 #include "SimAppFixture.h"
-#include "behaviour/RunLog.h"
 #include "behaviour/SequenceEditor.h"
+#include "record/RunLog.h"
 #include "sequence/SeqFile.h"
 #include "sequence/SequenceTable.h"
 #include "ui/TForm1.h"

@@ -1,7 +1,8 @@
 # Checks the include lines of src/ against the layers' one-way order.
 #   cmake -DSRC=<src> -DLAYERS="<layer;...>" -DQT_WIDGETS=<dir> -DQT_GUI=<dir> -P CheckLayers.cmake
 # Each layer may include the project headers of the folders listed for it, and Qt as
-# listed: "none" (plain C++), "core" (no QtGui or QtWidgets header) or "any".
+# listed: "none" (plain C++), "core" (no QtGui or QtWidgets header) or "any". A layer
+# may be held to some headers of a folder: only_<layer>_<folder> lists them.
 # Fails, naming every offending line, when a layer includes a header of a folder above
 # it (or one it does not depend on) or a Qt header it may not use.
 cmake_minimum_required(VERSION 3.25)
@@ -16,16 +17,20 @@ set(allow_serial serial platform sequence)
 set(qt_serial core)
 set(allow_behaviour behaviour protocol serial platform sequence)
 set(qt_behaviour core)
-set(allow_ui ui behaviour protocol sequence)
+# The records of runs: of the behaviour, the events alone.
+set(allow_record record behaviour protocol platform sequence)
+set(only_record_behaviour Events.h)
+set(qt_record core)
+set(allow_ui ui record behaviour protocol sequence)
 set(qt_ui any)
-set(allow_app app ui behaviour protocol serial platform sequence)
+set(allow_app app ui record behaviour protocol serial platform sequence)
 set(qt_app any)
 # The command-line runner: the behaviour on views of its own, beside the windows, never seeing them.
-set(allow_cli cli behaviour protocol serial platform sequence)
+set(allow_cli cli record behaviour protocol serial platform sequence)
 set(qt_cli core)
 
 if(NOT LAYERS)
-  set(LAYERS sequence protocol platform serial behaviour ui app cli)
+  set(LAYERS sequence protocol platform serial behaviour record ui app cli)
 endif()
 
 set(faults "")
@@ -36,13 +41,18 @@ foreach(layer ${LAYERS})
     file(RELATIVE_PATH name ${SRC} ${file})
     file(STRINGS ${file} lines REGEX "^[ \t]*#[ \t]*include")
     foreach(line ${lines})
-      if(line MATCHES "include[ \t]*\"([A-Za-z_]+)/")
+      if(line MATCHES "include[ \t]*\"([A-Za-z_]+)/([^\"]*)\"")
         # A project header "folder/File.h".
-        if(NOT CMAKE_MATCH_1 STREQUAL layer)
-          list(APPEND uses_${layer} ${CMAKE_MATCH_1})
+        set(folder ${CMAKE_MATCH_1})
+        set(header ${CMAKE_MATCH_2})
+        if(NOT folder STREQUAL layer)
+          list(APPEND uses_${layer} ${folder})
         endif()
-        if(NOT CMAKE_MATCH_1 IN_LIST allow_${layer})
-          list(APPEND faults "${name}: ${layer} includes ${CMAKE_MATCH_1}/: ${line}")
+        if(NOT folder IN_LIST allow_${layer})
+          list(APPEND faults "${name}: ${layer} includes ${folder}/: ${line}")
+        elseif(DEFINED only_${layer}_${folder} AND NOT header IN_LIST only_${layer}_${folder})
+          list(APPEND faults
+               "${name}: ${layer} may include only ${only_${layer}_${folder}} of ${folder}/: ${line}")
         endif()
         continue()
       elseif(line MATCHES "include[ \t]*<Qt([A-Za-z]+)/")

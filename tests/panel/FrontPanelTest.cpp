@@ -24,11 +24,11 @@ protected:
 };
 
 TEST_F(FrontPanelTest, OnOffTogglesTheOutput) {
-    panel().Button2Click();
+    panel().toggleOutput();
     EXPECT_EQ(sent(), bytes("ON\r"));
     EXPECT_EQ(st().outputOn, 1);
     EXPECT_TRUE(supply().outputOn());
-    panel().Button2Click();
+    panel().toggleOutput();
     EXPECT_EQ(sent(), bytes("OFF\r"));
     EXPECT_EQ(st().outputOn, 0);
     EXPECT_FALSE(ctx().Timer1.enabled()) << "no run, no run poll";
@@ -37,7 +37,7 @@ TEST_F(FrontPanelTest, OnOffTogglesTheOutput) {
     supply().setOutputOn(true);
     link().Timer3Timer();
     sent();
-    panel().Button2Click();
+    panel().toggleOutput();
     EXPECT_EQ(sent(), bytes("OFF\r"));
 }
 
@@ -67,7 +67,7 @@ TEST_F(FrontPanelTest, AGarbageStatusReplyChangesNothingTheProgramBelieves) {
             EXPECT_EQ(st().outputOn, on ? 1 : 0);
             EXPECT_EQ(st().currentLimit, limit);
             sent();
-            panel().Button2Click();
+            panel().toggleOutput();
             EXPECT_EQ(sent(), bytes(on ? "OFF\r" : "ON\r"));
             EXPECT_EQ(supply().outputOn(), !on);
             supply().setOutputOn(false);
@@ -77,7 +77,7 @@ TEST_F(FrontPanelTest, AGarbageStatusReplyChangesNothingTheProgramBelieves) {
 
 TEST_F(FrontPanelTest, OnOffWithALinkFaultSendsNothingButStartsTheRunPoll) {
     st().commsFault = 1;
-    panel().Button2Click();
+    panel().toggleOutput();
     EXPECT_EQ(sent(), "");
     EXPECT_EQ(st().outputOn, 0);
     EXPECT_FALSE(ctx().Timer1.enabled());
@@ -88,11 +88,11 @@ TEST_F(FrontPanelTest, OnOffWithALinkFaultSendsNothingButStartsTheRunPoll) {
     runner().Button8Click();
     sent();
     st().commsFault = 1;
-    panel().Button2Click();
+    panel().toggleOutput();
     EXPECT_EQ(sent(), "");
     EXPECT_TRUE(ctx().Timer1.enabled());
     st().commsFault = 0;
-    panel().Button2Click();
+    panel().toggleOutput();
     EXPECT_EQ(sent(), bytes("ON\r"));
     runner().Timer2Timer();
     runner().Timer2Timer();
@@ -105,7 +105,7 @@ TEST_F(FrontPanelTest, SuspendedCommunicationOnlySaysSo) {
     ctx().Timer3.setEnabled(false);
     using Handler = void (FrontPanel::*)();
     for (Handler h :
-         {&FrontPanel::Button2Click, &FrontPanel::Button1Click, &FrontPanel::Button9Click}) {
+         {&FrontPanel::toggleOutput, &FrontPanel::showVoltsPreset, &FrontPanel::showAmpsPreset}) {
         f()->setStatus("Waiting");
         ctx().Timer3.setEnabled(false);
         (panel().*h)();
@@ -118,10 +118,10 @@ TEST_F(FrontPanelTest, SuspendedCommunicationOnlySaysSo) {
 }
 
 TEST_F(FrontPanelTest, VSetAndISetShowTheirWindows) {
-    panel().Button1Click();
+    panel().showVoltsPreset();
     EXPECT_FALSE(win().Form6->isHidden());
     EXPECT_TRUE(win().Form7->isHidden());
-    panel().Button9Click();
+    panel().showAmpsPreset();
     EXPECT_FALSE(win().Form7->isHidden());
     EXPECT_TRUE(serial.calls.empty());
 }
@@ -204,15 +204,15 @@ TEST_F(FrontPanelTest, PresetKeyFilters) {
 
     for (char16_t key : {char16_t(13), char16_t(27), char16_t(8), u'.', u'7'}) {
         char16_t k = key;
-        panel().Form7Edit1KeyPress(k);
+        panel().filterPresetAmpsKey(k);
         EXPECT_EQ(k, key);
     }
     ampsEntry()->setText("1.5");
     char16_t k = u'.';
-    panel().Form7Edit1KeyPress(k);
+    panel().filterPresetAmpsKey(k);
     EXPECT_EQ(k, 0);
     k = 13;
-    panel().Form6Edit1KeyPress(k);
+    panel().filterPresetVoltsKey(k);
     EXPECT_EQ(k, 13);
 }
 
@@ -232,7 +232,7 @@ TEST_F(FrontPanelTest, EnterInAPresetWindowSends) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        c.volts ? panel().Button1Click() : panel().Button9Click();
+        c.volts ? panel().showVoltsPreset() : panel().showAmpsPreset();
         QLineEdit* entry = c.volts ? voltsEntry() : ampsEntry();
         QTest::keyClicks(entry, c.typed);
         QTest::keyClick(entry, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
@@ -255,8 +255,8 @@ TEST_F(FrontPanelTest, EnterInAPresetWindowSends) {
 // it sent, and opens under its own button: volts to the left, amps to the right.
 TEST_F(FrontPanelTest, PresetWindowsSayWhatTheySetAndOpenBesideTheirButtons) {
     f()->show();
-    panel().Button1Click();
-    panel().Button9Click();
+    panel().showVoltsPreset();
+    panel().showAmpsPreset();
     PresetForm* volts = win().Form6;
     PresetForm* amps = win().Form7;
     EXPECT_EQ(volts->Quantity->text().remove('&'), "Voltage");
@@ -283,7 +283,7 @@ TEST_F(FrontPanelTest, PresetWindowsSayWhatTheySetAndOpenBesideTheirButtons) {
 
     // Another model's limit shows at the next opening.
     restartWith("2,1,0");
-    panel().Button1Click();
+    panel().showVoltsPreset();
     EXPECT_EQ(win().Form6->Limit->text(), "Limit: 35.40 V");
 }
 

@@ -1,8 +1,8 @@
 // Closing the program while a run plays: the question, and a stop that is Stop's own
 // (its "OFF" with "Auto DC OFF" ticked) with the run log's end line saying why.
 #include "RunFixture.h"
-#include "behaviour/RunLog.h"
 #include "behaviour/Shell.h"
+#include "record/RunLog.h"
 
 #include <fstream>
 

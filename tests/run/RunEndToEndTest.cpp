@@ -3,9 +3,9 @@
 // supply received, and when, is read from the simulator's trace.
 #include "RunCommands.h"
 #include "behaviour/Link.h"
-#include "behaviour/RunLog.h"
 #include "behaviour/Runner.h"
 #include "behaviour/SequenceEditor.h"
+#include "record/RunLog.h"
 #include "sequence/SequenceTable.h"
 #include "ui/QtViews.h"
 #include "ui/TForm1.h"

@@ -24,7 +24,7 @@ BehaviourFixture::BehaviourFixture()
     st.stepIndex = -1;
     serial.ComPort = 1;
     serial.PortConfigure();
-    editor.FormCreate();
+    editor.setUp();
 
     c.events.readingTaken.subscribe([this](const ReadingTaken& e) { readings.push_back(e); });
     c.events.stepApplied.subscribe([this](const StepApplied& e) { stepsApplied.push_back(e); });

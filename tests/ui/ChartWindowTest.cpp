@@ -1,8 +1,8 @@
 // The chart window fed events: what its curves hold, its markers, following and export.
-#include "ui/ChartWindow.h"
 #include "behaviour/Events.h"
-#include "behaviour/RunPlan.h"
+#include "record/RunPlan.h"
 #include "sequence/SequenceTable.h"
+#include "ui/ChartFeed.h"
 
 #include <gtest/gtest.h>
 

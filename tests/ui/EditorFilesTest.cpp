@@ -102,7 +102,7 @@ TEST_F(EditorFiles, SaveWritesTheCurrentFileAndSaveAsAlwaysAsks) {
         prompts.clear();
         prompts.files = {loaded};
         main()->Load1->trigger();
-        ASSERT_EQ(ed().sequenceFile, loaded);
+        ASSERT_EQ(ed().sequenceFile(), loaded);
         prompts.clear();
 
         window->show();
@@ -121,7 +121,7 @@ TEST_F(EditorFiles, SaveWritesTheCurrentFileAndSaveAsAlwaysAsks) {
         EXPECT_EQ(prompts.shown, std::vector<std::string>{kSeqDialog});
         EXPECT_EQ(readFile(other), "1\r\n1,1.00,0.10,as\r\n*");
         EXPECT_EQ(readFile(loaded), "1\r\n1,1.00,0.10,new\r\n*");
-        EXPECT_EQ(ed().sequenceFile, other) << "the file saved as is the sequence's file now";
+        EXPECT_EQ(ed().sequenceFile(), other) << "the file saved as is the sequence's file now";
 
         // After New the sequence has no file: Save asks.
         prompts.clear();
@@ -436,7 +436,7 @@ TEST_F(EditorFiles, LoadAsksFirstWhenThereAreUnsavedChanges) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(QString::fromStdString(path("saved.seq")));
-        ed().sequenceFile.clear(); // steps from no file: Yes asks where to save them
+        ed().setSequenceFile({}); // steps from no file: Yes asks where to save them
         setSteps({mine});
         ed().unsavedChanges = 1;
         prompts.answers = {c.answer};

@@ -1,4 +1,4 @@
-#include "behaviour/RunProgress.h"
+#include "record/RunProgress.h"
 
 #include "sequence/NumberText.h"
 

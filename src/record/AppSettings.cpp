@@ -1,4 +1,4 @@
-#include "behaviour/AppSettings.h"
+#include "record/AppSettings.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,21 +1,12 @@
-#include "behaviour/RunLog.h"
+#include "record/RunLog.h"
 
-#include "behaviour/Context.h"
-#include "behaviour/Link.h"
-#include "behaviour/SequenceEditor.h"
 #include "platform/RegularFile.h"
 #include "sequence/NumberText.h"
-#include "sequence/SeqFile.h"
-#include "sequence/SupplyModels.h"
-#include "serial/TCWSerial.h"
 
-#include <QCryptographicHash>
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <charconv>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -27,139 +18,9 @@
 #endif
 
 namespace kadenzo {
-namespace {
-
-QDateTime localTime(std::chrono::system_clock::time_point t) {
-    using namespace std::chrono;
-    return QDateTime::fromMSecsSinceEpoch(
-        duration_cast<milliseconds>(t.time_since_epoch()).count());
-}
-
-// A header value on one line: control characters become spaces, the ends are trimmed.
-std::string oneLine(std::string_view text) {
-    std::string out;
-    for (const char ch : text)
-        out += static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f ? ' ' : ch;
-    const size_t first = out.find_first_not_of(' ');
-    if (first == std::string::npos)
-        return {};
-    return out.substr(first, out.find_last_not_of(' ') - first + 1);
-}
-
-// The table's 8-bit text (one character per byte) as UTF-8.
-std::string latin1ToUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (const char ch : text) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b < 0x80) {
-            out += ch;
-        } else {
-            out += static_cast<char>(0xc0 | (b >> 6));
-            out += static_cast<char>(0x80 | (b & 0x3f));
-        }
-    }
-    return out;
-}
-
-// A CSV field: quoted, with quotes doubled, when it holds a separator, quote or line end.
-std::string csvField(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos)
-        return std::string(text);
-    std::string out = "\"";
-    for (const char ch : text) {
-        if (ch == '"')
-            out += '"';
-        out += ch;
-    }
-    return out + '"';
-}
-
-// Shortest text that reads back as `value`, with "." whatever the locale.
-std::string numberText(float value) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed);
-    return std::string(buf, r.ptr);
-}
-
-// Seconds with milliseconds: "12.345".
-std::string secondsText(std::chrono::steady_clock::duration d) {
-    using namespace std::chrono;
-    const long long ms = std::max<long long>(0, duration_cast<milliseconds>(d).count());
-    std::string frac = std::to_string(ms % 1000);
-    frac.insert(0, 3 - frac.size(), '0');
-    return std::to_string(ms / 1000) + "." + frac;
-}
-
-const char* lineEndName(int32_t mode) {
-    return mode == 0 ? "CR" : mode == 1 ? "LF" : "none";
-}
-
-std::string endedText(const RunEnded& e) {
-    switch (e.how) {
-    case RunEnd::Completed:
-        return "complete";
-    case RunEnd::Stopped:
-        return e.programClosed ? "stopped, program closed" : "stopped by the user";
-    case RunEnd::LinkLost:
-        break;
-    }
-    return "link lost at step " + intToText(e.step) + ", pass " + intToText(e.pass);
-}
-
-} // namespace
-
-std::string sequenceSha256(const SequenceTable& table, int model) {
-    SequenceTable copy = table;
-    // The copy's notifications would reach the grid of the table it came from.
-    copy.onCurrentCellChanging = nullptr;
-    copy.onCurrentCellChanged = nullptr;
-    copy.onAboutToChange = nullptr;
-    copy.onChanged = nullptr;
-    const std::string bytes = writeSeq(copy, model);
-    return QCryptographicHash::hash(QByteArrayView(bytes.data(), qsizetype(bytes.size())),
-                                    QCryptographicHash::Sha256)
-        .toHex()
-        .toStdString();
-}
-
-RunLogFacts runLogFacts(const Context& c, const std::string& program) {
-    RunLogFacts f;
-    f.program = program;
-    if (c.link)
-        f.identification = c.link->identification();
-    f.port = "COM" + intToText(c.st.comPort);
-    if (const std::string device = c.CWSerial1.PortDevice(c.st.comPort); !device.empty())
-        f.port += " (" + device + ")";
-    f.lineEnd = lineEndName(c.st.lineEndMode);
-    if (const SupplyModel* m = findSupplyModel(c.st.selectedModel))
-        f.model = m->caption;
-    if (c.editor)
-        f.sequenceFile = c.editor->sequenceFile;
-    f.sequenceSha256 = sequenceSha256(*c.runTable, c.st.selectedModel);
-    f.autoOn = c.main.autoOnTicked();
-    f.autoOff = c.main.autoOffTicked();
-    return f;
-}
-
-std::string runLogFileName(std::chrono::system_clock::time_point t) {
-    return localTime(t).toString(QStringLiteral("yyyy-MM-ddTHH-mm-ss")).toStdString() + ".csv";
-}
-
-std::string isoTimeWithOffset(std::chrono::system_clock::time_point t) {
-    const QDateTime local = localTime(t);
-    const int offset = local.offsetFromUtc(); // seconds east of UTC
-    const int minutes = (offset < 0 ? -offset : offset) / 60;
-    std::string zone = offset < 0 ? "-" : "+";
-    zone += QStringLiteral("%1:%2")
-                .arg(minutes / 60, 2, 10, QLatin1Char('0'))
-                .arg(minutes % 60, 2, 10, QLatin1Char('0'))
-                .toStdString();
-    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toStdString() + zone;
-}
 
 struct RunLog::State {
-    FactsSource facts;
+    std::string program;
     FailureSink failure;
     ClockSource clock = [] {
         return Now{std::chrono::steady_clock::now(), std::chrono::system_clock::now()};
@@ -289,26 +150,9 @@ struct RunLog::State {
             return;
         const Now now = clock();
         start = now.monotonic;
-        const RunLogFacts f = facts ? facts() : RunLogFacts{};
         if (!open(now.wallClock))
             return;
-        const bool automatic = run.mode == RunMode::Automatic;
-        header.clear();
-        header.push_back("# " + oneLine(f.program) + " run log");
-        header.push_back("# supply: " + oneLine(f.identification));
-        header.push_back("# port: " + oneLine(f.port) + ", line end " + f.lineEnd);
-        header.push_back("# model: " + oneLine(f.model));
-        if (!f.sequenceFile.empty())
-            header.push_back("# sequence file: " + oneLine(f.sequenceFile));
-        header.push_back("# sequence SHA-256: " + f.sequenceSha256);
-        header.push_back(std::string("# run: ") + (automatic ? "automatic" : "manual") + ", " +
-                         intToText(run.steps) + " steps");
-        if (automatic)
-            header.push_back("# step time: " + intToText(run.stepMs) + " ms");
-        header.push_back("# passes: " + intToText(run.passes));
-        header.push_back(std::string("# Auto DC ON: ") + (f.autoOn ? "on" : "off") +
-                         ", Auto DC OFF: " + (f.autoOff ? "on" : "off"));
-        header.push_back("# started: " + isoTimeWithOffset(now.wallClock));
+        header = runLogHeader(run, program, now.wallClock);
         for (const std::string& line : header)
             write(line);
         write(kRunLogColumns);
@@ -362,8 +206,8 @@ struct RunLog::State {
     }
 };
 
-RunLog::RunLog(Events& events, FactsSource facts) : s_(std::make_shared<State>()) {
-    s_->facts = std::move(facts);
+RunLog::RunLog(Events& events, std::string program) : s_(std::make_shared<State>()) {
+    s_->program = std::move(program);
     // The events outlive no observer's object: each handler holds only a weak reference.
     const std::weak_ptr<State> w = s_;
     events.runStarted.subscribe([w](const RunStarted& e) {

@@ -1,4 +1,4 @@
-#include "behaviour/RunPlan.h"
+#include "record/RunPlan.h"
 
 #include "sequence/NumberText.h"
 #include "sequence/SequenceTable.h"
