@@ -94,7 +94,7 @@ void Shell::openConfiguredPort() {
 
     // Idle, with the status poll running.
     st.stepIndex = -1;
-    c.Timer3.setEnabled(true);
+    c.idlePollTimer.setEnabled(true);
 }
 
 bool Shell::FormCloseQuery() {
@@ -128,9 +128,9 @@ void Shell::FormClose() {
         c.prompts.error(kConfigNotSaved + c.st.configPath + kConfigNotSavedTail);
     // Nothing is polled or stepped once the port is released (the program ends after this,
     // but the supply's thread may still see a tick before it does).
-    c.Timer1.setEnabled(false);
+    c.manualPollTimer.setEnabled(false);
     c.Timer2.setEnabled(false);
-    c.Timer3.setEnabled(false);
+    c.idlePollTimer.setEnabled(false);
     c.CWSerial1.PortReset();
 }
 
