@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 using namespace kadenzo;
 using namespace kadenzo::test;
@@ -445,6 +446,91 @@ TEST_F(LinkReturnOnFakes, TheFineAdjustmentSendsNothingAfterATimeOut) {
     EXPECT_EQ(main.fineVolts, "0");
     EXPECT_EQ(main.fineAmps, "0");
     EXPECT_EQ(main.controlSets.back(), ControlSet::LinkTimeout);
+}
+
+// --- the session and the presenter ------------------------------------------------------
+
+TEST_F(LinkReturnOnFakes, TheSupplysSettingsAndOutputAreEachTheirCommandsWrites) {
+    Supply& supply = session;
+    const struct {
+        std::function<bool()> call;
+        Calls writes;
+    } cases[] = {
+        {[&] { return supply.setVolts(""); }, {"v ", "", "\r"}}, // an empty value is written
+        {[&] { return supply.setVolts("12.50"); }, {"v ", "12.50", "\r"}},
+        {[&] { return supply.setCurrentLimit("0.40"); }, {"i ", "0.40", "\r"}},
+        {[&] { return supply.setOutput(true); }, {"ON", "\r"}},
+        {[&] { return supply.setOutput(false); }, {"OFF", "\r"}},
+    };
+    for (const auto& k : cases) {
+        serial.clearRecords();
+        EXPECT_TRUE(k.call());
+        EXPECT_EQ(serial.writes, k.writes);
+    }
+    // A write that fails: the setting does not count as sent.
+    serial.open = false;
+    EXPECT_FALSE(supply.setVolts("3.00"));
+    EXPECT_EQ(c.st.sentVolts, "12.50");
+}
+
+TEST_F(LinkReturnOnFakes, AQueryGivesTheReplyOrNothingWhenNoneCame) {
+    EXPECT_EQ(session.query("m?", 20), std::optional<std::string>("M: V\n"));
+    EXPECT_FALSE(session.fault());
+    serial.muted = true;
+    EXPECT_EQ(session.query("m?", 20), std::nullopt);
+    EXPECT_TRUE(session.fault());
+    EXPECT_EQ(sent(), "m?\rm?\r");
+}
+
+TEST_F(LinkReturnOnFakes, AReadingReachesTheReadoutsAndTheEventsAlike) {
+    serial.sim()->engine.setVoltage(24);
+    serial.sim()->engine.setCurrentLimit(1.5);
+    serial.sim()->engine.setLoad(10);
+    serial.sim()->engine.setOutputOn(true);
+    auto sameAsShown = [&](const SupplyStatus& s) {
+        EXPECT_EQ(main.volts, s.voltsText);
+        EXPECT_EQ(main.amps, s.ampsText);
+        EXPECT_TRUE(s.outputValid && s.regulationValid);
+        EXPECT_EQ(main.outputLamp, s.outputOn);
+        EXPECT_EQ(main.limitLamp, s.regulation == Regulation::ConstantCurrent);
+    };
+    // The idle poll: current-limit regulation, the limit read back in place of a setting.
+    link.idlePoll();
+    ASSERT_EQ(readings.size(), 1u);
+    sameAsShown(readings.back().status);
+    EXPECT_TRUE(main.limitLamp);
+    EXPECT_EQ(main.amps, "1.50");
+
+    // A run's poll, then one that times out: nothing is published and nothing stale shown.
+    steps(2);
+    runner.Button8Click(); // manual
+    const size_t before = readings.size();
+    link.pollStatus();
+    ASSERT_EQ(readings.size(), before + 1);
+    sameAsShown(readings.back().status);
+    serial.muted = true;
+    link.pollStatus();
+    EXPECT_EQ(readings.size(), before + 1);
+    EXPECT_EQ(main.volts, ". . .");
+    EXPECT_FALSE(main.outputLamp);
+}
+
+TEST_F(LinkReturnOnFakes, ALinkLostInARunIsToldAndTheRunEndsAtItsStep) {
+    std::vector<int32_t> lost;
+    c.events.linkLost.subscribe([&](const LinkLost& e) { lost.push_back(e.step); });
+    steps(3);
+    runner.Button8Click(); // manual: step 1
+    runner.Button3Click(); // "+": step 2
+    serial.muted = true;
+    link.manualPoll(); // asked twice, then lost
+    EXPECT_EQ(lost, std::vector<int32_t>{2});
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].how, RunEnd::LinkLost);
+    EXPECT_EQ(ends[0].step, 2);
+    EXPECT_EQ(c.st.stepIndex, -1);
+    // Lost outside a run: no run to end.
+    link.idlePoll();
+    EXPECT_EQ(lost.size(), 1u);
 }
 
 } // namespace
