@@ -4,6 +4,7 @@
 #include "behaviour/Config.h"
 #include "behaviour/Runner.h"
 #include "behaviour/SequenceEditor.h"
+#include "behaviour/SupplySession.h"
 #include "sequence/SupplyModels.h"
 #include "serial/TCWSerial.h"
 
@@ -80,7 +81,8 @@ void Shell::openConfiguredPort() {
         port.ComPort = static_cast<int16_t>(st.comPort);
         port.ExceptionOnError = false;
         port.PortConfigure();
-        if (st.lastLinkError == serr::PortInvalid || st.lastLinkError == serr::PortInUse)
+        if (c.session->lastError() == serr::PortInvalid ||
+            c.session->lastError() == serr::PortInUse)
             st.comPort = 0;
         port.PortReset();
     }

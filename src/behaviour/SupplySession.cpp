@@ -41,7 +41,7 @@ void SupplySession::wire(std::function<void()> noReply) {
 void SupplySession::onSerialError(int32_t errorCode) {
     ++linkErrors_;
     st_.commsFault = 0;
-    st_.lastLinkError = errorCode;
+    lastError_ = errorCode;
     if (errorCode != serr::Timeout)
         return;
     st_.commsFault = 1;
@@ -137,9 +137,9 @@ std::optional<std::string> SupplySession::askIdentity(int32_t n) {
     const FlagScope quiet(quiet_);
     port_.PortReset();
     port_.ComPort = static_cast<int16_t>(n);
-    st_.lastLinkError = 0;
+    lastError_ = 0;
     port_.PortConfigure();
-    if (st_.lastLinkError != 0) {
+    if (lastError_ != 0) {
         st_.commsFault = 1;
         return std::nullopt;
     }

@@ -76,6 +76,8 @@ public:
 
     // The last exchange missed its reply, or the supply is of another model.
     bool fault() const { return st_.commsFault != 0; }
+    // The code of the serial control's last error event (0: none since a probe began).
+    int32_t lastError() const { return lastError_; }
     // The last reply about the output said it was on.
     bool outputSeenOn() const { return outputSeenOn_; }
 
@@ -99,6 +101,7 @@ private:
     MainState& st_;
     Events& events_;
     std::function<void()> noReply_;
+    int32_t lastError_ = 0;
     bool quiet_ = false;        // a probe runs: a time-out only sets the fault
     bool outputSeenOn_ = false; // the last reply about the output said it was on
     uint64_t linkErrors_ = 0;   // error events of the serial control so far

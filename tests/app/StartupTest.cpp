@@ -146,7 +146,7 @@ TEST_F(Startup, APortInUseOrMissingIsForgotten) {
         start();
         EXPECT_EQ(st().comPort, 0);
         EXPECT_FALSE(serial.open);
-        EXPECT_EQ(st().lastLinkError, busy ? serr::PortInUse : serr::PortInvalid);
+        EXPECT_EQ(ctx().session->lastError(), busy ? serr::PortInUse : serr::PortInvalid);
         EXPECT_TRUE(prompts.shown.empty());
     }
 }

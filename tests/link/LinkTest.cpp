@@ -171,7 +171,7 @@ TEST_F(LinkTest, ATimeOutEndsARunAndReturnsTheWindowToIdle) {
         EXPECT_EQ(serial.calls, (Calls{"PortWrite(out?)", "PortWrite(\\r)", "PortRead(10)",
                                        "PortWrite(out?)", "PortWrite(\\r)", "PortRead(10)"}));
         EXPECT_EQ(st().commsFault, 1);
-        EXPECT_EQ(st().lastLinkError, serr::Timeout);
+        EXPECT_EQ(session().lastError(), serr::Timeout);
         // The run was at its third step; the status says so and that the supply is watched for.
         EXPECT_EQ(status().rfind("Run aborted at step 3 of ", 0), 0u) << status();
         EXPECT_TRUE(status().ends_with(", pass 0 of 1 - waiting for the PSU to return"))
@@ -235,7 +235,7 @@ TEST_F(LinkTest, OtherErrorCodesOnlyRecordTheCodeAndClearTheFault) {
         st().commsFault = 1;
         serial.fail(code);
         EXPECT_EQ(st().commsFault, 0);
-        EXPECT_EQ(st().lastLinkError, code);
+        EXPECT_EQ(session().lastError(), code);
         EXPECT_EQ(status(), "Sequence Running");
         EXPECT_TRUE(ctx().Timer2.enabled());
         EXPECT_TRUE(w->Button5->isEnabled());
