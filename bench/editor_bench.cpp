@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
     test::FakePrompts prompts;
     Kadenzo app(serial, prompts);
     Context& c = app.context();
-    c.Timer3.setEnabled(false); // no status polls in between
+    c.idlePollTimer.setEnabled(false); // no status polls in between
     app.show();
     SequenceEditor& editor = *c.editor;
     SequenceTable& table = editor.table();

@@ -2,7 +2,7 @@
 // on the supply's thread, against kadenzo-psu-sim paced at 9600 baud through the real
 // serial control.
 //
-// First the supply's side: how long one idle poll (Timer3Timer) takes on the supply's
+// First the supply's side: how long one idle poll (idlePoll) takes on the supply's
 // thread, and what the run log adds to a poll (the log's handling of one reading, and a
 // manual run's poll with and without it). Then the windows' side: the idle timer runs on
 // its own on the supply's thread while a 1 ms timer on the windows' thread records how
@@ -81,10 +81,10 @@ void workerTicks(Kadenzo& app, const char* name, int ticks, const std::string& e
     for (int i = 0; i < ticks; ++i) {
         onSupplyAndWait(app, [&] {
             const auto start = Clock::now();
-            c.link->Timer3Timer();
+            c.link->idlePoll();
             ms.push_back(msSince(start));
             unexpected += c.main.status() != expectedStatus;
-            c.Timer3.setEnabled(false);
+            c.idlePollTimer.setEnabled(false);
         });
     }
     std::sort(ms.begin(), ms.end());
@@ -119,7 +119,7 @@ std::vector<double> logShare(const std::string& folder, int readings) {
     return ms;
 }
 
-// A manual run's polls (Timer1Timer) on the supply's thread, the program's log on or off.
+// A manual run's polls (manualPoll) on the supply's thread, the program's log on or off.
 std::vector<double> manualPolls(Kadenzo& app, bool logged, int ticks) {
     Context& c = app.context();
     onSupplyAndWait(app, [&] {
@@ -130,14 +130,14 @@ std::vector<double> manualPolls(Kadenzo& app, bool logged, int ticks) {
     for (int i = 0; i < ticks; ++i) {
         onSupplyAndWait(app, [&] {
             const auto start = Clock::now();
-            c.link->Timer1Timer();
+            c.link->manualPoll();
             ms.push_back(msSince(start));
-            c.Timer1.setEnabled(false);
+            c.manualPollTimer.setEnabled(false);
         });
     }
     onSupplyAndWait(app, [&] {
         c.runner->Button5Click();
-        c.Timer3.setEnabled(false);
+        c.idlePollTimer.setEnabled(false);
     });
     return ms;
 }
@@ -186,8 +186,8 @@ void windowsDelay(Kadenzo& app, const char* name, int polls, bool idleTimer = tr
     Context& c = app.context();
     std::atomic<int> polled{0};
     // On the idle timer's thread, after the poll (connected after the link's handler).
-    const QMetaObject::Connection counter =
-        QObject::connect(&c.Timer3, &WindowTimer::timeout, &c.Timer3, [&polled] { ++polled; });
+    const QMetaObject::Connection counter = QObject::connect(
+        &c.idlePollTimer, &WindowTimer::timeout, &c.idlePollTimer, [&polled] { ++polled; });
 
     const ThreadTimes times;
     std::vector<double> late;
@@ -225,7 +225,7 @@ void windowsDelay(Kadenzo& app, const char* name, int polls, bool idleTimer = tr
     });
     // A bound, should the timer stop polling.
     QTimer::singleShot(polls * 3000 + 5000, &loop, &QEventLoop::quit);
-    onSupplyAndWait(app, [&] { c.Timer3.setEnabled(idleTimer); });
+    onSupplyAndWait(app, [&] { c.idlePollTimer.setEnabled(idleTimer); });
     start = Clock::now();
     last = start;
     lastTimes = times.read();
@@ -233,7 +233,7 @@ void windowsDelay(Kadenzo& app, const char* name, int polls, bool idleTimer = tr
     loop.exec();
     probe.stop();
     const double seconds = msSince(start) / 1000.0;
-    onSupplyAndWait(app, [&] { c.Timer3.setEnabled(false); });
+    onSupplyAndWait(app, [&] { c.idlePollTimer.setEnabled(false); });
     QObject::disconnect(counter);
 
     // The share before the first poll holds no poll's work.
@@ -313,16 +313,16 @@ int main(int argc, char** argv) {
         if (!portOpen(app, serial))
             return 1;
         // The polls are run by the bench until the windows' side is watched.
-        onSupplyAndWait(app, [&] { c.Timer3.setEnabled(false); });
+        onSupplyAndWait(app, [&] { c.idlePollTimer.setEnabled(false); });
 
-        std::printf("idle poll (Timer3Timer) on the supply's thread against kadenzo-psu-sim "
+        std::printf("idle poll (idlePoll) on the supply's thread against kadenzo-psu-sim "
                     "--baud-pace, read time-out %d ms\n",
                     QtSerialControl::ReadTimeoutMs);
         workerTicks(app, "warm-up:", 3, kWaitingStatus);
         workerTicks(app, "supply answering, output off:", ticks, kWaitingStatus);
         onSupplyAndWait(app, [&] {
-            c.link->sendCommand("v ", "12");
-            c.link->sendCommand("i ", "1");
+            c.session->setVolts("12");
+            c.session->setCurrentLimit("1");
         });
         if (!console(sim, "output on") || !console(sim, "load 24")) {
             std::fprintf(stderr, "link_bench: the simulator's console did not answer\n");
@@ -372,7 +372,7 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "link_bench: the program could not open COM1\n");
             return 1;
         }
-        app.context().Timer3.setEnabled(false);
+        app.context().idlePollTimer.setEnabled(false);
         std::printf("\nfor comparison, everything on one thread\n");
         windowsDelay(app, "supply answering:", std::max(1, polls / 2));
     }

@@ -49,11 +49,11 @@ std::vector<double> timeChecks(Context& c, int checks, const std::string& status
     std::vector<double> ms;
     for (int i = 0; i < checks; ++i) {
         const auto start = std::chrono::steady_clock::now();
-        c.link->Timer3Timer();
+        c.link->idlePoll();
         const auto end = std::chrono::steady_clock::now();
         ms.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         unexpected += c.main.status() != status;
-        c.Timer3.setEnabled(false);
+        c.idlePollTimer.setEnabled(false);
     }
     return ms;
 }
@@ -134,10 +134,10 @@ int main(int argc, char** argv) {
         std::printf("  CPU time %.3f s over %.1f s: %.3f %% of one core\n", cpu, wall,
                     100.0 * cpu / wall);
 
-        c.Timer3.setEnabled(false);
+        c.idlePollTimer.setEnabled(false);
         int unexpected = 0;
         const Spread gone = spread(timeChecks(c, checks, waiting, unexpected));
-        std::printf("  one check (Timer3Timer)     median %8.3f ms   p99 %8.3f ms   max %8.3f ms"
+        std::printf("  one check (idlePoll)     median %8.3f ms   p99 %8.3f ms   max %8.3f ms"
                     "   (%d checks)\n",
                     gone.median, gone.p99, gone.max, checks);
 
@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
         const Spread silent = spread(timeChecks(c, silentChecks, waiting, unexpected));
         std::printf("device present, supply silent (read time-out %d ms):\n",
                     QtSerialControl::ReadTimeoutMs);
-        std::printf("  one check (Timer3Timer)     median %8.3f ms   p99 %8.3f ms   max %8.3f ms"
+        std::printf("  one check (idlePoll)     median %8.3f ms   p99 %8.3f ms   max %8.3f ms"
                     "   (%d checks)\n",
                     silent.median, silent.p99, silent.max, silentChecks);
         if (unexpected) {

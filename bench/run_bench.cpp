@@ -211,7 +211,7 @@ bool playWithWindows(int steps, int ms, StepTimes& sent, ProgramWaits& waits) {
     c.onSupply([&] {
         open = serial.isOpen();
         supplyThread = currentThreadId();
-        c.Timer3.setEnabled(false);
+        c.idlePollTimer.setEnabled(false);
         // Both are told right after the commands were written, on the thread that wrote them.
         c.events.stepApplied.subscribe([&](const StepApplied&) { sent.stepAt.push_back(msNow()); });
         c.events.runEnded.subscribe([&](const RunEnded& e) {
@@ -258,7 +258,7 @@ bool playWithWindows(int steps, int ms, StepTimes& sent, ProgramWaits& waits) {
     // Whatever the supply's side posted last is shown before the status is read.
     QApplication::processEvents();
     const bool complete = ended == RunEnd::Completed && f->status() == "Sequence Complete";
-    c.onSupply([&] { c.Timer3.setEnabled(false); });
+    c.onSupply([&] { c.idlePollTimer.setEnabled(false); });
     app.syncSupply();
     if (!complete)
         std::fprintf(stderr, "run_bench: the run did not complete: %s\n",

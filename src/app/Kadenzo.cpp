@@ -68,11 +68,13 @@ Kadenzo::Kadenzo(TCWSerial& serial, Prompts& prompts, Threads threads)
                                                   presetVoltsView_, presetAmpsView_, prompts})
                       : nullptr),
       c(serial, behaviourPrompts(prompts), behaviourViews()), shell_(std::make_unique<Shell>(c)),
-      link_(std::make_unique<Link>(c)), runner_(std::make_unique<Runner>(c)),
+      session_(std::make_unique<SupplySession>(serial, c.st, c.events)),
+      link_(std::make_unique<Link>(c, *session_)), runner_(std::make_unique<Runner>(c)),
       panel_(std::make_unique<FrontPanel>(c)), editor_(std::make_unique<SequenceEditor>(c)),
       comms_(std::make_unique<CommsWindow>(c)) {
     c.shell = shell_.get();
     c.link = link_.get();
+    c.session = session_.get();
     c.runner = runner_.get();
     c.panel = panel_.get();
     c.editor = editor_.get();
@@ -163,7 +165,7 @@ void Kadenzo::startSupplyThread(TCWSerial& serial) {
         c.onWindows([this, row = to.row] { c.table.setCurrentRow(row); });
     };
     QThread* thread = supply_->qthread();
-    for (WindowTimer* t : {&c.Timer1, &c.Timer2, &c.Timer3})
+    for (WindowTimer* t : {&c.manualPollTimer, &c.Timer2, &c.idlePollTimer})
         t->moveToThread(thread);
     serial.moveToThread(thread);
 }
@@ -221,7 +223,7 @@ Kadenzo::~Kadenzo() {
         // this thread, which deletes them.
         QThread* here = QThread::currentThread();
         supply_->call([this, here] {
-            for (WindowTimer* t : {&c.Timer1, &c.Timer2, &c.Timer3}) {
+            for (WindowTimer* t : {&c.manualPollTimer, &c.Timer2, &c.idlePollTimer}) {
                 t->setEnabled(false);
                 t->moveToThread(here);
             }

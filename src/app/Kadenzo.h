@@ -74,6 +74,7 @@ private:
     SequenceTable runTable_;
     Context c;
     std::unique_ptr<Shell> shell_;
+    std::unique_ptr<SupplySession> session_;
     std::unique_ptr<Link> link_;
     std::unique_ptr<Runner> runner_;
     std::unique_ptr<FrontPanel> panel_;

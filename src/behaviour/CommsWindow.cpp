@@ -158,7 +158,7 @@ void CommsWindow::findSupply() {
     std::vector<Found> found;
     const int32_t fault = st.commsFault;
     for (const int n : listed_) {
-        if (const std::optional<std::string> reply = c.link->askIdentity(n)) {
+        if (const std::optional<std::string> reply = c.session->askIdentity(n)) {
             const int32_t number = protocol::identifiedModel(*reply);
             const SupplyModel* m = findSupplyModel(number);
             found.push_back(
@@ -237,7 +237,7 @@ void CommsWindow::testPort() {
         return;
     st.commsFault = 0;
     v.setTestText("Connecting...");
-    c.link->sendCommand(protocol::kIdentify);
+    c.session->sendCommand(protocol::kIdentify);
     v.repaintWindow();
     std::this_thread::sleep_for(kTestWait);
     const std::string reply = c.CWSerial1.PortRead(protocol::kIdnReplyBytes);

@@ -16,6 +16,7 @@ namespace kadenzo {
 class TCWSerial;
 class Shell;
 class Link;
+class SupplySession;
 class Runner;
 class FrontPanel;
 class SequenceEditor;
@@ -48,9 +49,9 @@ struct Context {
     PresetView& presetVolts;
     PresetView& presetAmps;
 
-    WindowTimer Timer1{333};                  // status poll of a manual run
+    WindowTimer manualPollTimer{333};         // status poll of a manual run
     WindowTimer Timer2{20, Qt::PreciseTimer}; // automatic step timer
-    WindowTimer Timer3{1000};                 // idle status poll
+    WindowTimer idlePollTimer{1000};          // idle status poll
 
     // The sequence the editor edits.
     SequenceTable table;
@@ -83,6 +84,7 @@ struct Context {
 
     Shell* shell = nullptr;
     Link* link = nullptr;
+    SupplySession* session = nullptr;
     Runner* runner = nullptr;
     FrontPanel* panel = nullptr;
     SequenceEditor* editor = nullptr;

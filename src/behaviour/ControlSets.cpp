@@ -18,11 +18,11 @@ struct Row {
 };
 
 constexpr Row kTimers[] = {
-    // Timer1: the manual start arms it itself after the first step.
-    {{_, _, Off, Off, Off, Off}, &Context::Timer1},
+    // manualPollTimer: the manual start arms it itself after the first step.
+    {{_, _, Off, Off, Off, Off}, &Context::manualPollTimer},
     // Timer2: the automatic start sets the step time and arms it itself.
     {{_, _, Off, Off, _, Off}, &Context::Timer2},
-    {{Off, Off, On, On, On, On}, &Context::Timer3},
+    {{Off, Off, On, On, On, On}, &Context::idlePollTimer},
 };
 
 } // namespace

@@ -98,6 +98,11 @@ struct SettingSent {
     std::string text;  // the value as sent
 };
 
+// The supply stopped answering during a run: the runner ends the run at `step`.
+struct LinkLost {
+    int32_t step = 0; // the table row applied last
+};
+
 struct LinkStateChanged {
     LinkState state = LinkState::Connected;
     // WrongModel: the model found (0: none known) and the one the sequence is for.
@@ -123,6 +128,7 @@ struct Events {
     Observers<RunStarted> runStarted;
     Observers<RunEnded> runEnded;
     Observers<LinkStateChanged> linkStateChanged;
+    Observers<LinkLost> linkLost;
     Observers<SettingSent> settingSent;
     Observers<OutputOffAsked> outputOffAsked;
     Observers<QueryRetried> queryRetried;

@@ -66,27 +66,27 @@ void FrontPanel::toggleOutput() {
     MainState& st = c.st;
     if (st.commsSuspended) {
         c.main.setStatus(kSuspendedStatus);
-        c.Timer3.setEnabled(true);
+        c.idlePollTimer.setEnabled(true);
         return;
     }
     if (st.stepIndex != -1)
-        c.Timer1.setEnabled(true);
+        c.manualPollTimer.setEnabled(true);
     if (st.commsFault)
         return;
     c.link->takenOver();
     if (st.outputOn == 0) {
         st.outputOn = 1;
-        c.link->sendCommand("ON");
+        c.session->setOutput(true);
     } else if (st.outputOn == 1) {
         st.outputOn = 0;
-        c.link->sendCommand("OFF");
+        c.session->setOutput(false);
     }
 }
 
 void FrontPanel::showPreset(const SettingSide& side) {
     if (c.st.commsSuspended) {
         c.main.setStatus(kSuspendedStatus);
-        c.Timer3.setEnabled(true);
+        c.idlePollTimer.setEnabled(true);
         return;
     }
     // It says the selected model's limit and opens beside its button.
@@ -139,7 +139,7 @@ void FrontPanel::presetSend(const SettingSide& side) {
     // The entry goes out as typed, never longer than an entry may be.
     const std::string typed = preset.entry().substr(0, side.longestEntry);
     // Shown as sent only when it reached the supply; the entry stays for another try.
-    if (!c.link->sendCommand(side.command, typed))
+    if (!c.session->sendCommand(side.command, typed))
         return;
     st.*side.text = typed;
     preset.showLastSent(typed);
@@ -173,7 +173,7 @@ void FrontPanel::fineAdjust(const SettingSide& side) {
     if (!(value >= side.lowest)) // below the lowest setting (or no number at all)
         value = side.lowest;
     const std::string next = format42(value);
-    const bool sent = c.link->sendCommand(side.command, next);
+    const bool sent = c.session->sendCommand(side.command, next);
     if (sent)
         st.*side.text = next;
     // Back to 0 for the spin button's next click; this change runs the handler again,

@@ -4,10 +4,8 @@
 #include "behaviour/ControlSets.h"
 #include "behaviour/FlagScope.h"
 #include "behaviour/Guard.h"
-#include "behaviour/Runner.h"
 #include "protocol/Replies.h"
 #include "protocol/SupplyProtocol.h"
-#include "sequence/NumberText.h"
 #include "sequence/SupplyModels.h"
 #include "serial/TCWSerial.h"
 
@@ -16,14 +14,9 @@ namespace kadenzo {
 using namespace protocol;
 
 void Link::wire() {
-    c.CWSerial1.OnError = [this](TCWSerial& s, int32_t code, const std::string& msg) {
-        CWSerial1Error(s, code, msg);
-    };
-    // The data-ready and write-complete events play no part: every read is made at once.
-    c.CWSerial1.OnDataReady = [] {};
-    c.CWSerial1.OnWriteComplete = [] {};
-    onSignal(c.prompts, &c.Timer3, &WindowTimer::timeout, [this] { Timer3Timer(); });
-    onSignal(c.prompts, &c.Timer1, &WindowTimer::timeout, [this] { Timer1Timer(); });
+    session_.wire([this] { noReply(); });
+    onSignal(c.prompts, &c.idlePollTimer, &WindowTimer::timeout, [this] { idlePoll(); });
+    onSignal(c.prompts, &c.manualPollTimer, &WindowTimer::timeout, [this] { manualPoll(); });
 }
 
 void Link::tellState(LinkState state, int32_t foundModel, int32_t wantedModel) {
@@ -36,54 +29,32 @@ void Link::tellState(LinkState state, int32_t foundModel, int32_t wantedModel) {
     c.events.linkStateChanged.publish({state, foundModel, wantedModel});
 }
 
-void Link::SendLineEnd() {
-    if (const std::string_view end = lineEnd(c.st.lineEndMode); !end.empty())
-        c.CWSerial1.PortWrite(end);
-}
-
-void Link::CWSerial1Error(TCWSerial&, int32_t errorCode, const std::string&) {
+void Link::noReply() {
     MainState& st = c.st;
-    ++linkErrors_;
-    st.commsFault = 0;
-    st.lastLinkError = errorCode;
-    if (errorCode != serr::Timeout)
-        return;
-    // A run's query missed once: it is asked again before the link counts as lost.
-    if (firstTry_) {
-        missed_ = true;
-        st.commsFault = 1;
-        return;
-    }
-
     const bool running = st.stepIndex != -1;
-    // A probe, or a check while the supply is already known to be gone, only learns
-    // that no reply came: the window shows that already.
-    if (quiet_ || (waiting_ && !running)) {
-        st.commsFault = 1;
+    // A check while the supply is already known to be gone only learns that no reply
+    // came: the window shows that already.
+    if (waiting_ && !running)
         return;
-    }
 
     // No reply: end whatever runs and return the main window to idle.
     const int32_t step = st.stepIndex;
     MainView& v = c.main;
-    c.Timer1.setEnabled(false);
+    c.manualPollTimer.setEnabled(false);
     c.Timer2.setEnabled(false);
-    c.Timer3.setEnabled(false);
+    c.idlePollTimer.setEnabled(false);
     st.commsFault = 1;
     // Start, mode and loop controls on, Send and Stop off, the hidden step buttons on,
     // "+", "-" and the fine adjustment off, the editor, this window's menus and the
-    // configuration window on, Timer3 on again.
+    // configuration window on, the idle poll on again.
     applyControlSet(c, ControlSet::LinkTimeout);
     // Nothing is known of the supply now: no reading, and no lamp lit.
-    v.showVolts(kNoReading);
-    v.showAmps(kNoReading);
-    v.setLamp(Lamp::Output, false);
-    v.setLamp(Lamp::CurrentLimit, false);
+    presenter_.showNoReading();
     v.resetProgress();
     v.showStep(" ---");
     v.clearComment();
     st.stepIndex = -1;
-    c.Timer3.setEnabled(true);
+    c.idlePollTimer.setEnabled(true);
     // The idle poll watches for the supply's return from now on.
     ++linkEpoch_;
     wrongModel_ = false;
@@ -96,11 +67,9 @@ void Link::CWSerial1Error(TCWSerial&, int32_t errorCode, const std::string&) {
         tellState(LinkState::NoPort);
     }
     if (running) {
-        const RunEnded end = c.runner ? c.runner->endEvent(RunEnd::LinkLost, step)
-                                      : RunEnded{RunEnd::LinkLost, step, 0, 0, 0, {}, {}};
-        askOffOnReturn_ = outputSeenOn_;
-        tellAborted(end, {});
-        c.events.runEnded.publish(end);
+        askOffOnReturn_ = session_.outputSeenOn();
+        // The runner ends the run there and says so (tellAborted).
+        c.events.linkLost.publish({step});
     }
 }
 
@@ -150,7 +119,7 @@ void Link::checkModel() {
     if (st.comPort == 0 || st.commsSuspended || st.stepIndex != -1 || waiting_)
         return;
     const int32_t fault = st.commsFault;
-    const std::optional<std::string> reply = askIdentity(st.comPort);
+    const std::optional<std::string> reply = session_.askIdentity(st.comPort);
     if (!reply) {
         // No answer: the idle poll finds the supply silent and says so, as it did before.
         st.commsFault = fault;
@@ -176,27 +145,6 @@ void Link::identified(int32_t model) {
         showWrongModel();
 }
 
-std::optional<std::string> Link::askIdentity(int32_t n) {
-    MainState& st = c.st;
-    TCWSerial& port = c.CWSerial1;
-    const FlagScope quiet(quiet_);
-    port.PortReset();
-    port.ComPort = static_cast<int16_t>(n);
-    st.lastLinkError = 0;
-    port.PortConfigure();
-    if (st.lastLinkError != 0) {
-        st.commsFault = 1;
-        return std::nullopt;
-    }
-    st.commsFault = 0;
-    SendLineEnd();
-    sendCommand(kIdentify);
-    std::string reply = port.PortRead(kIdnReplyBytes);
-    if (st.commsFault)
-        return std::nullopt;
-    return reply;
-}
-
 bool Link::watchForReturn() {
     MainState& st = c.st;
     MainView& v = c.main;
@@ -206,7 +154,7 @@ bool Link::watchForReturn() {
     // A cheap look first: while the device is absent nothing is opened or sent.
     const int32_t n = st.comPort;
     const std::optional<std::string> reply =
-        c.CWSerial1.PortExists(n) ? askIdentity(n) : std::nullopt;
+        c.CWSerial1.PortExists(n) ? session_.askIdentity(n) : std::nullopt;
     if (!reply) {
         st.commsFault = 1;
         if (wrongModel_) {
@@ -252,31 +200,27 @@ void Link::showWrongModel() {
     v.setStatus(std::string(kMismatchStatus) + ": " + modelText(st.connectedModel) + " found, " +
                 modelText(st.selectedModel) + " wanted");
     // Nothing stale: the readouts and lamps say nothing until the models agree.
-    v.showVolts(kNoReading);
-    v.showAmps(kNoReading);
-    v.setLamp(Lamp::Output, false);
-    v.setLamp(Lamp::CurrentLimit, false);
+    presenter_.showNoReading();
     c.presetVolts.setSendEnabled(false);
     c.presetAmps.setSendEnabled(false);
     tellState(LinkState::WrongModel, st.connectedModel, st.selectedModel);
 }
 
 void Link::askOutputOff(const SupplyStatus& status) {
-    MainState& st = c.st;
     askOffOnReturn_ = false;
     if (!status.outputValid || !status.outputOn)
         return;
     // What the supply holds now: the run may have been cut before a setting it sent
     // arrived. A missing reply loses the link again, and the question waits for the
     // next return; a reply of another form is no setting to quote.
-    const std::string volts = query(kVoltsSetQuery, kStatusReplyBytes);
-    const std::string amps =
-        st.commsFault ? std::string() : query(kAmpsSetQuery, kStatusReplyBytes);
-    if (st.commsFault) {
+    const std::optional<std::string> volts = session_.query(kVoltsSetQuery, kStatusReplyBytes);
+    const std::optional<std::string> amps =
+        volts ? session_.query(kAmpsSetQuery, kStatusReplyBytes) : std::nullopt;
+    if (!amps) {
         askOffOnReturn_ = true;
         return;
     }
-    const std::optional<std::string> v = settingOf(volts, 'V'), a = settingOf(amps, 'I');
+    const std::optional<std::string> v = settingOf(*volts, 'V'), a = settingOf(*amps, 'I');
     const std::string held = v && a ? " at " + *v + " V, " + *a + " A"
                                     : std::string(" (its settings could not be read)");
     offAsked_ = true;
@@ -303,7 +247,7 @@ void Link::outputOffAnswered(bool off, uint64_t linkEpoch, uint64_t takeOvers) {
             askOffOnReturn_ = true;
             c.main.showNotice("The output was not switched off: the link to the PSU changed "
                               "while the question was open. You are asked again when it answers");
-        } else if (sendCommand(kOutputOff)) {
+        } else if (session_.setOutput(false)) {
             sent = true;
             st.outputOn = 0;
             c.main.setLamp(Lamp::Output, false);
@@ -312,144 +256,18 @@ void Link::outputOffAnswered(bool off, uint64_t linkEpoch, uint64_t takeOvers) {
     c.events.outputOffAsked.publish({sent});
 }
 
-bool Link::sendCommand(std::string_view command, std::string_view value) {
-    const uint64_t errors = linkErrors_;
-    for (const std::string& bytes : commandWrites(command, value, c.st.lineEndMode))
-        c.CWSerial1.PortWrite(bytes);
-    const bool arrived = linkErrors_ == errors;
-    if (arrived && (command == kSetVolts || command == kSetAmps)) {
-        (command == kSetVolts ? c.st.sentVolts : c.st.sentAmps) = value;
-        c.events.settingSent.publish({command == kSetVolts, std::string(value)});
-    }
-    return arrived;
+void Link::pollStatus() {
+    const SupplyStatus status = session_.pollStatus(c.st.voltsText, c.st.ampsText);
+    if (!session_.fault())
+        presenter_.present(status);
 }
 
-std::string Link::query(std::string_view command, int32_t count) {
+void Link::idlePoll() {
     MainState& st = c.st;
-    if (st.stepIndex == -1 || quiet_) {
-        sendCommand(command);
-        return c.CWSerial1.PortRead(count);
-    }
-    // During a run one glitch (a reply cut short, or later than the time-out) does not
-    // end it: the same query is asked once more.
-    missed_ = false;
-    std::string reply;
-    {
-        const FlagScope first(firstTry_);
-        sendCommand(command);
-        reply = c.CWSerial1.PortRead(count);
-    }
-    if (!missed_)
-        return reply;
-    missed_ = false;
-    st.commsFault = 0;
-    c.events.queryRetried.publish({std::string(command)});
-    sendCommand(command);
-    return c.CWSerial1.PortRead(count);
-}
-
-void Link::takeOutputReply(const std::string& reply, SupplyStatus& status) {
-    SupplyStatus told;
-    parseOutputReply(reply, told);
-    if (!told.outputValid)
-        return;
-    status.outputValid = true;
-    status.outputOn = told.outputOn;
-    outputSeenOn_ = told.outputOn;
-    // A reply cut short by a lost link lights no lamp: the lamps are dark without a link.
-    if (!c.st.commsFault)
-        c.main.setLamp(Lamp::Output, told.outputOn);
-    c.st.outputOn = told.outputOn ? 1 : 0;
-}
-
-void Link::takeModeReply(const std::string& reply, SupplyStatus& status) {
-    SupplyStatus told;
-    parseModeReply(reply, told);
-    if (!told.regulationValid)
-        return;
-    const bool limit = told.regulation == Regulation::ConstantCurrent;
-    status.regulationValid = true;
-    status.regulation = told.regulation;
-    if (!c.st.commsFault)
-        c.main.setLamp(Lamp::CurrentLimit, limit);
-    c.st.currentLimit = limit ? 1 : 0;
-}
-
-void Link::showVolts(SupplyStatus& status, std::string_view text, bool measured) {
-    c.main.showVolts(text);
-    status.voltsValid = true;
-    status.voltsMeasured = measured;
-    status.voltsText = std::string(text);
-    status.volts = leadingFloat(text);
-}
-
-void Link::showAmps(SupplyStatus& status, std::string_view text, bool measured) {
-    c.main.showAmps(text);
-    status.ampsValid = true;
-    status.ampsMeasured = measured;
-    status.ampsText = std::string(text);
-    status.amps = leadingFloat(text);
-}
-
-void Link::publishReading(const SupplyStatus& status) {
-    c.events.readingTaken.publish(
-        {status, std::chrono::steady_clock::now(), std::chrono::system_clock::now()});
-}
-
-void Link::PollStatus() {
-    SupplyStatus status;
-    pollStatus(status);
-    if (!c.st.commsFault)
-        publishReading(status);
-}
-
-void Link::pollStatus(SupplyStatus& status) {
-    MainState& st = c.st;
-    // Without a link (a fault, or no reply now) the output counts as on, so that ON/OFF
-    // sends "OFF". A reply that came is taken only in its expected form.
-    if (st.commsFault) {
-        st.outputOn = 1;
-        return;
-    }
-    const std::string out = query(kOutputQuery, kStatusReplyBytes);
-    if (st.commsFault)
-        st.outputOn = 1;
-    takeOutputReply(out, status);
-    if (!st.commsFault)
-        takeModeReply(query(kModeQuery, kModeReplyBytes), status);
-    if (st.commsFault)
-        return;
-
-    // The setting texts are shown with two decimals. A reading is shown only when its
-    // reply came: after a time-out the readouts keep the ". . ." of the error handling,
-    // since a reply cut short is no reading.
-    if (st.currentLimit == 0) {
-        st.voltsText = format42(leadingFloat(st.voltsText));
-        showVolts(status, st.voltsText, false);
-        if (st.outputOn == 1) {
-            const std::string amps = query(kAmpsReadQuery, kStatusReplyBytes);
-            if (!st.commsFault)
-                showAmps(status, readoutText(amps), true);
-        } else {
-            st.ampsText = format42(leadingFloat(st.ampsText));
-            showAmps(status, st.ampsText, false);
-        }
-    } else {
-        st.ampsText = st.outputOn == 1 ? format32(leadingFloat(st.ampsText))
-                                       : format42(leadingFloat(st.ampsText));
-        showAmps(status, st.ampsText, false);
-        const std::string volts = query(kVoltsReadQuery, kStatusReplyBytes);
-        if (!st.commsFault)
-            showVolts(status, readoutText(volts), true);
-    }
-}
-
-void Link::Timer3Timer() {
-    MainState& st = c.st;
-    c.Timer3.setEnabled(false);
+    c.idlePollTimer.setEnabled(false);
     if (st.commsSuspended) {
         c.main.setStatus(kSuspendedStatus);
-        c.Timer3.setEnabled(true);
+        c.idlePollTimer.setEnabled(true);
         tellState(LinkState::Suspended);
         return;
     }
@@ -460,62 +278,42 @@ void Link::Timer3Timer() {
         if (c.main.status() != kWelcomeStatus)
             c.main.setStatus(kNoPortStatus);
         tellState(LinkState::NoPort);
-        c.Timer3.setEnabled(true);
+        c.idlePollTimer.setEnabled(true);
         return;
     }
     if ((waiting_ || wrongModel_) && !watchForReturn()) {
-        c.Timer3.setEnabled(true);
+        c.idlePollTimer.setEnabled(true);
         return;
     }
 
-    SupplyStatus status;
-    st.commsFault = 0;
-    const std::string out = query(kOutputQuery, kStatusReplyBytes);
-    if (!st.commsFault) {
-        takeOutputReply(out, status);
-        // The character test is made on whatever the read returned, reply or not.
-        takeModeReply(query(kModeQuery, kModeReplyBytes), status);
-        if (!st.commsFault)
-            c.main.setStatus(kWaitingStatus);
-    }
-
-    pollStatus(status);
-
-    if (!st.commsFault) {
+    SupplyStatus status = session_.idleStatus(st.voltsText, st.ampsText);
+    if (!session_.fault()) {
         c.presetVolts.setSendEnabled(true);
         c.presetAmps.setSendEnabled(true);
-        if (st.currentLimit == 1 || st.outputOn == 0) {
-            const std::string amps = query(kAmpsSetQuery, kStatusReplyBytes);
-            if (!st.commsFault)
-                showAmps(status, readoutText(amps), true);
-        }
-        // The exchange stops at the first missing reply.
-        if (st.currentLimit == 0 && !st.commsFault) {
-            const std::string volts = query(kVoltsSetQuery, kStatusReplyBytes);
-            if (!st.commsFault)
-                showVolts(status, readoutText(volts), true);
-        }
+        session_.readSettings(status);
     }
-    if (!st.commsFault) {
+    // A missing reply has shown that already.
+    if (!session_.fault()) {
+        c.main.setStatus(kWaitingStatus);
+        presenter_.present(status);
         tellState(LinkState::Connected);
-        publishReading(status);
         if (askOffOnReturn_ && !offAsked_)
             askOutputOff(status);
     }
-    c.Timer3.setEnabled(true);
+    c.idlePollTimer.setEnabled(true);
 }
 
-void Link::Timer1Timer() {
-    c.Timer1.setEnabled(false);
+void Link::manualPoll() {
+    c.manualPollTimer.setEnabled(false);
     // Stop was pressed: its handler comes next and ends the run.
-    if (c.runner && c.runner->stopAsked())
+    if (stopAsked_ && stopAsked_())
         return;
-    PollStatus();
-    if (!c.st.commsFault)
-        c.Timer1.setEnabled(true);
+    pollStatus();
+    if (!session_.fault())
+        c.manualPollTimer.setEnabled(true);
 }
 
-void Link::IdentifyInstrument() {
+void Link::identify() {
     MainState& st = c.st;
     MainView& v = c.main;
     if (st.comPort == 0) {
@@ -524,38 +322,32 @@ void Link::IdentifyInstrument() {
         v.setStatus(kNoPortStatus);
         v.setStartEnabled(true);
         tellState(LinkState::NoPort);
-        c.Timer3.setEnabled(true);
+        c.idlePollTimer.setEnabled(true);
         return;
     }
-    c.CWSerial1.PortReset();
-    c.CWSerial1.PortConfigure();
+    session_.reopen();
     v.setStatus(kConnectingStatus);
     // The reply is awaited without events: show the text now.
     v.repaintStatus();
     ++takeOvers_;
-    // A bare line end first: it ends whatever an earlier session left in the supply's
-    // input (with no line end, an "*idn?" that never ran), so "*idn?" arrives alone.
-    SendLineEnd();
-    sendCommand(kIdentify);
-    st.commsFault = 0;
     st.connectedModel = 0;
-    const std::string reply = c.CWSerial1.PortRead(kIdnReplyBytes);
-    identification_ = st.commsFault ? std::string() : reply;
-    if (st.commsFault) {
+    const std::optional<std::string> reply = session_.identify();
+    identification_ = reply.value_or(std::string());
+    if (!reply) {
         // The idle poll watches for the supply (the time-out has set it so, or it did
         // already); Start may be pressed again.
         v.setStatus(std::string(kNoPsuStatus) + kWaitingForReturn);
         v.setStartEnabled(true);
-        c.Timer3.setEnabled(true);
+        c.idlePollTimer.setEnabled(true);
         st.connectedModel = 0;
     } else {
-        st.connectedModel = identifiedModel(reply);
+        st.connectedModel = identifiedModel(*reply);
     }
     if (!st.commsFault && st.selectedModel != st.connectedModel) {
         showWrongModel();
         v.setStartEnabled(true);
         // The idle poll asks again until the models agree.
-        c.Timer3.setEnabled(true);
+        c.idlePollTimer.setEnabled(true);
     } else if (!st.commsFault) {
         // The user takes the supply over: nothing is left to watch for or to ask.
         waiting_ = false;

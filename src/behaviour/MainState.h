@@ -42,9 +42,8 @@ struct MainState {
     int32_t loopsLeft = 0;      // passes still to run after the current one
     std::atomic<float> maxVolts = 0.0f; // limits of the selected model
     std::atomic<float> maxAmps = 0.0f;
-    int32_t lastLinkError = 0; // code of the serial control's last error event
-    SettingText voltsText;     // voltage setting last sent or taken from a step
-    SettingText ampsText;      // current-limit setting last sent or taken from a step
+    SettingText voltsText; // voltage setting last sent or taken from a step
+    SettingText ampsText;  // current-limit setting last sent or taken from a step
     // The settings the supply took in the run playing or played last: their writes
     // completed with no link error (empty: none yet).
     SettingText sentVolts;

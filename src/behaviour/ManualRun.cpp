@@ -7,9 +7,9 @@ namespace kadenzo {
 
 void Runner::StartManualRun() {
     MainState& st = c.st;
-    c.Timer3.setEnabled(false);
+    c.idlePollTimer.setEnabled(false);
     stopAsked_ = false;
-    c.link->IdentifyInstrument();
+    c.link->identify();
     if (st.commsFault || stopAsked_)
         return;
     applyControlSet(c, ControlSet::ManualStart);
@@ -21,7 +21,7 @@ void Runner::StartManualRun() {
     // A time-out in the first step's poll has ended the run already: no poll is armed.
     if (st.commsFault || st.stepIndex < 1)
         return;
-    c.Timer1.setEnabled(true);
+    c.manualPollTimer.setEnabled(true);
 }
 
 // The hidden buttons skip Start's own steps, but Start is off during every run, so
@@ -47,14 +47,14 @@ void Runner::Button3Click() {
         return; // no manual run, or Stop comes next
     for (;;) {
         v.setStepUpEnabled(false);
-        c.Timer1.setEnabled(false);
+        c.manualPollTimer.setEnabled(false);
         v.setStepDownEnabled(true);
         ++st.stepIndex;
         if (st.stepIndex <= st.lastStep) {
             SendStep(st.stepIndex);
             showComment();
         }
-        c.Timer1.setEnabled(true);
+        c.manualPollTimer.setEnabled(true);
         v.setStepUpEnabled(true);
         if (st.stepIndex <= st.lastStep)
             return;
@@ -77,9 +77,9 @@ void Runner::completeManualRun() {
     clearDisplays();
     v.setStatus(kCompleteStatus);
     if (v.autoOffTicked())
-        c.link->sendCommand("OFF");
+        c.session->setOutput(false);
     st.stepIndex = -1;
-    c.Timer3.setEnabled(true);
+    c.idlePollTimer.setEnabled(true);
     tellEnd(RunEnd::Completed, st.lastStep);
 }
 
@@ -89,13 +89,13 @@ void Runner::Button4Click() {
     if (st.stepIndex < 1 || stopAsked_)
         return; // no manual run, or Stop comes next
     v.setStepDownEnabled(false);
-    c.Timer1.setEnabled(false);
+    c.manualPollTimer.setEnabled(false);
     if (st.stepIndex > 1) {
         --st.stepIndex;
         SendStep(st.stepIndex);
         showComment();
     }
-    c.Timer1.setEnabled(true);
+    c.manualPollTimer.setEnabled(true);
     v.setStepDownEnabled(true);
 }
 

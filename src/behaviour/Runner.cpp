@@ -42,6 +42,13 @@ bool digitOrBackspace(char16_t key) {
 
 void Runner::wire() {
     onSignal(c.prompts, &c.Timer2, &WindowTimer::timeout, [this] { Timer2Timer(); });
+    // The supply stopped answering during a run: the run ends there.
+    c.events.linkLost.subscribe([this](const LinkLost& e) {
+        const RunEnded end = endEvent(RunEnd::LinkLost, e.step);
+        c.link->tellAborted(end, {});
+        c.events.runEnded.publish(end);
+    });
+    c.link->skipManualPollWhen([this] { return stopAsked(); });
 }
 
 void Runner::tellStart(RunMode mode, int32_t stepMs) {
@@ -119,7 +126,7 @@ void Runner::Button8Click() {
         return;
     if (st.commsSuspended) {
         v.setStatus(kSuspendedStatus);
-        c.Timer3.setEnabled(true);
+        c.idlePollTimer.setEnabled(true);
         return;
     }
     if (!tableCanRun())
@@ -194,10 +201,10 @@ void Runner::StartAutoRun() {
     if (!readStepTime(stepMs, tooShort))
         return;
 
-    c.Timer3.setEnabled(false);
+    c.idlePollTimer.setEnabled(false);
     v.setOutputSwitchEnabled(true);
     stopAsked_ = false;
-    c.link->IdentifyInstrument();
+    c.link->identify();
     if (st.commsFault || stopAsked_)
         return;
     v.setStatus(kRunningStatus);
@@ -228,13 +235,13 @@ void Runner::SendFirstStep() {
     v.setProgressRange(0, st.lastStep);
     v.setProgress(st.stepIndex);
     table.setCurrentRow(st.stepIndex);
-    c.link->SendLineEnd();
+    c.session->sendLineEnd();
     firstStepAt_ = Clock::now();
     SendStep(1);
     if (v.autoOnTicked())
-        c.link->sendCommand("ON");
+        c.session->setOutput(true);
     showComment();
-    c.link->PollStatus();
+    c.link->pollStatus();
 }
 
 void Runner::SendStep(int32_t k) {
@@ -248,9 +255,9 @@ void Runner::SendStep(int32_t k) {
     // The settings keep at most 9 characters; what they hold is what is sent.
     const int row = table.currentRow();
     st.voltsText = table.cell(VoltsColumn, row);
-    const bool volts = c.link->sendCommand("v ", st.voltsText);
+    const bool volts = c.session->setVolts(st.voltsText);
     st.ampsText = table.cell(AmpsColumn, row);
-    const bool amps = c.link->sendCommand("i ", st.ampsText);
+    const bool amps = c.session->setCurrentLimit(st.ampsText);
     // A step whose writes failed was not applied: nothing says it was.
     if (volts && amps)
         c.events.stepApplied.publish(
@@ -317,7 +324,7 @@ void Runner::tick() {
                 ++st.stepIndex;
             SendStep(st.stepIndex);
             showComment();
-            c.link->PollStatus();
+            c.link->pollStatus();
             // A time-out ends the run here: the link's handler has already put the
             // window back to idle (stepIndex -1, timers stopped). Nothing more is sent.
             if (st.commsFault)
@@ -327,7 +334,7 @@ void Runner::tick() {
             // The last step of the pass goes out once more.
             SendStep(st.stepIndex);
             showComment();
-            c.link->PollStatus();
+            c.link->pollStatus();
             if (st.commsFault)
                 return;
             ++st.stepIndex;
@@ -358,17 +365,17 @@ void Runner::completeAutoRun() {
     if (!st.commsFault)
         v.setStatus(kCompleteStatus);
     ResetRunControls();
-    c.Timer1.setEnabled(false);
+    c.manualPollTimer.setEnabled(false);
     c.Timer2.setEnabled(false);
     st.stepIndex = -1;
     if (v.autoOffTicked())
-        c.link->sendCommand("OFF");
-    c.Timer3.setEnabled(true);
+        c.session->setOutput(false);
+    c.idlePollTimer.setEnabled(true);
     tellEnd(RunEnd::Completed, step);
 }
 
 void Runner::ResetRunControls() {
-    c.Timer1.setEnabled(false);
+    c.manualPollTimer.setEnabled(false);
     c.Timer2.setEnabled(false);
     applyControlSet(c, ControlSet::AutomaticCompletion);
     c.st.commsFault = 0;
@@ -380,9 +387,9 @@ void Runner::Button5Click() {
     MainState& st = c.st;
     stopAsked_ = false;
     const int32_t step = st.stepIndex;
-    c.Timer1.setEnabled(false);
+    c.manualPollTimer.setEnabled(false);
     c.Timer2.setEnabled(false);
-    c.Timer3.setEnabled(true);
+    c.idlePollTimer.setEnabled(true);
     applyControlSet(c, ControlSet::Stop);
     v.clearComment();
     v.setStatus("Sequence Aborted");
@@ -396,7 +403,7 @@ void Runner::Button5Click() {
     // "Auto DC OFF" ticked switches the output off however the run ends by the user's hand.
     std::string outcome;
     if (v.autoOffTicked() && !st.commsSuspended) {
-        if (c.link->sendCommand("OFF")) {
+        if (c.session->setOutput(false)) {
             st.outputOn = 0;
             outcome = "The output was switched off";
         } else {

@@ -240,7 +240,7 @@ void SequenceEditor::selectModel(int model) {
         // found to be of another model is polled in the same tick once it agrees).
         c.onSupply([this] {
             if (c.link && c.link->wrongModel())
-                c.link->Timer3Timer();
+                c.link->idlePoll();
             else if (c.link)
                 c.link->checkModel();
         });

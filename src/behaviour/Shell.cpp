@@ -4,6 +4,7 @@
 #include "behaviour/Config.h"
 #include "behaviour/Runner.h"
 #include "behaviour/SequenceEditor.h"
+#include "behaviour/SupplySession.h"
 #include "sequence/SupplyModels.h"
 #include "serial/TCWSerial.h"
 
@@ -80,7 +81,8 @@ void Shell::openConfiguredPort() {
         port.ComPort = static_cast<int16_t>(st.comPort);
         port.ExceptionOnError = false;
         port.PortConfigure();
-        if (st.lastLinkError == serr::PortInvalid || st.lastLinkError == serr::PortInUse)
+        if (c.session->lastError() == serr::PortInvalid ||
+            c.session->lastError() == serr::PortInUse)
             st.comPort = 0;
         port.PortReset();
     }
@@ -94,7 +96,7 @@ void Shell::openConfiguredPort() {
 
     // Idle, with the status poll running.
     st.stepIndex = -1;
-    c.Timer3.setEnabled(true);
+    c.idlePollTimer.setEnabled(true);
 }
 
 bool Shell::mayClose() {
@@ -128,9 +130,9 @@ void Shell::shutDown() {
         c.prompts.error(kConfigNotSaved + c.st.configPath + kConfigNotSavedTail);
     // Nothing is polled or stepped once the port is released (the program ends after this,
     // but the supply's thread may still see a tick before it does).
-    c.Timer1.setEnabled(false);
+    c.manualPollTimer.setEnabled(false);
     c.Timer2.setEnabled(false);
-    c.Timer3.setEnabled(false);
+    c.idlePollTimer.setEnabled(false);
     c.CWSerial1.PortReset();
 }
 

@@ -33,6 +33,7 @@ CommandLineRun::CommandLineRun(const RunArguments& args, TCWSerial& serial, std:
       c(serial, prompts_, {main_, editorView_, commsView_, presetVolts_, presetAmps_}) {
     c.shell = &shell_;
     c.link = &link_;
+    c.session = &session_;
     c.runner = &runner_;
     c.panel = &panel_;
     c.editor = &editor_;
@@ -43,9 +44,9 @@ CommandLineRun::CommandLineRun(const RunArguments& args, TCWSerial& serial, std:
 
 CommandLineRun::~CommandLineRun() {
     redraw_.stop();
-    c.Timer1.setEnabled(false);
+    c.manualPollTimer.setEnabled(false);
     c.Timer2.setEnabled(false);
-    c.Timer3.setEnabled(false);
+    c.idlePollTimer.setEnabled(false);
     // The port is released; the serial control outlives us, its events must not reach us.
     c.CWSerial1.PortReset();
     c.CWSerial1.OnError = nullptr;
@@ -108,7 +109,7 @@ std::optional<int> CommandLineRun::start(const std::function<bool()>& stopAsked)
     shell_.startUp();
     openingPort_ = false;
     // No idle poll: the run starts at once, and nobody looks at the readouts.
-    c.Timer3.setEnabled(false);
+    c.idlePollTimer.setEnabled(false);
     // The windows' box about a missing config.INI is said in our own words.
     const std::string configMissing = HeadlessPrompts::oneLine(kConfigMissingMessage);
     for (const std::string& m : prompts_.messages)
@@ -359,9 +360,9 @@ void CommandLineRun::finish(int status) {
     exit_ = status;
     redraw_.stop();
     // Nothing more goes to the supply: no tick, no poll.
-    c.Timer1.setEnabled(false);
+    c.manualPollTimer.setEnabled(false);
     c.Timer2.setEnabled(false);
-    c.Timer3.setEnabled(false);
+    c.idlePollTimer.setEnabled(false);
     clearStatusLine();
     if (onFinished)
         onFinished(status);

@@ -82,7 +82,8 @@ private:
     HeadlessPresetView presetVolts_, presetAmps_;
     Context c;
     Shell shell_{c};
-    Link link_{c};
+    SupplySession session_{c.CWSerial1, c.st, c.events};
+    Link link_{c, session_};
     Runner runner_{c};
     FrontPanel panel_{c};
     SequenceEditor editor_{c};

@@ -1,6 +1,7 @@
 #pragma once
 // The serial-port control that every exchange with the supply goes through.
-// Calls are synchronous and run on the UI thread. Failures never throw: they
+// Calls are synchronous and all made on one thread: the supply's thread when the
+// program has one (see moveToThread), else the only one. Failures never throw: they
 // are reported through OnError, raised inside the failing call before it returns.
 #include <cstdint>
 #include <functional>

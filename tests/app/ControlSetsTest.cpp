@@ -85,9 +85,10 @@ std::vector<Expect> expectations() {
         {widget("TForm3", [](Kadenzo& c) { return c.windows().Form3; }), ".-++++"},
         {widget("Send volts", [](Kadenzo& c) { return c.windows().Form6->Button1; }), "-.++.-"},
         {widget("Send amps", [](Kadenzo& c) { return c.windows().Form7->Button1; }), "-.++.-"},
-        {timer("Timer1", [](Kadenzo& c) { return &c.context().Timer1; }), "..----"},
+        {timer("manualPollTimer", [](Kadenzo& c) { return &c.context().manualPollTimer; }),
+         "..----"},
         {timer("Timer2", [](Kadenzo& c) { return &c.context().Timer2; }), "..--.-"},
-        {timer("Timer3", [](Kadenzo& c) { return &c.context().Timer3; }), "--++++"},
+        {timer("idlePollTimer", [](Kadenzo& c) { return &c.context().idlePollTimer; }), "--++++"},
     };
 }
 

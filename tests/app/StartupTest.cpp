@@ -36,7 +36,7 @@ TEST_F(Startup, FirstStartCreatesTheDefaultsWithAWelcomeAndOpensNoPort) {
     start();
     EXPECT_EQ(prompts.shown, std::vector<std::string>{});
     EXPECT_EQ(status(), kWelcomeStatus);
-    ctx().link->Timer3Timer(); // the idle poll, which sends nothing with no port
+    ctx().link->idlePoll(); // the idle poll, which sends nothing with no port
     EXPECT_EQ(status(), kWelcomeStatus);
     EXPECT_EQ(readConfigFile(), "1,0,1");
     EXPECT_EQ(st().selectedModel, 1);
@@ -146,7 +146,7 @@ TEST_F(Startup, APortInUseOrMissingIsForgotten) {
         start();
         EXPECT_EQ(st().comPort, 0);
         EXPECT_FALSE(serial.open);
-        EXPECT_EQ(st().lastLinkError, busy ? serr::PortInUse : serr::PortInvalid);
+        EXPECT_EQ(ctx().session->lastError(), busy ? serr::PortInUse : serr::PortInvalid);
         EXPECT_TRUE(prompts.shown.empty());
     }
 }
@@ -157,9 +157,9 @@ TEST_F(Startup, EndsIdleWithThePollArmed) {
     TForm1* f = win().Form1;
     EXPECT_EQ(st().stepIndex, -1);
     EXPECT_EQ(f->Edit4->text(), " ---");
-    EXPECT_TRUE(ctx().Timer3.enabled());
-    EXPECT_EQ(ctx().Timer3.interval(), 1000);
-    EXPECT_FALSE(ctx().Timer1.enabled());
+    EXPECT_TRUE(ctx().idlePollTimer.enabled());
+    EXPECT_EQ(ctx().idlePollTimer.interval(), 1000);
+    EXPECT_FALSE(ctx().manualPollTimer.enabled());
     EXPECT_FALSE(ctx().Timer2.enabled());
     // No port is configured: the box shows none and the status says how to choose one.
     EXPECT_EQ(f->status(), "No port chosen - Comms, Configure");
@@ -258,8 +258,8 @@ TEST_F(Startup, TheChartWindowIsMadeWhenFirstShownWithEveryReadingBefore) {
             n += w->objectName() == "Chart" ? 1 : 0;
         return n;
     };
-    ctx().link->Timer3Timer();
-    ctx().link->Timer3Timer();
+    ctx().link->idlePoll();
+    ctx().link->idlePoll();
     EXPECT_EQ(chartWindows(), 0) << "made at start-up";
 
     win().Form1->Chart1->trigger();
@@ -269,7 +269,7 @@ TEST_F(Startup, TheChartWindowIsMadeWhenFirstShownWithEveryReadingBefore) {
     EXPECT_EQ(chart.measuredVolts()->dataCount(), 2);
     EXPECT_EQ(chart.measuredAmps()->dataCount(), 2);
     // From now on the window takes the readings itself.
-    ctx().link->Timer3Timer();
+    ctx().link->idlePoll();
     EXPECT_EQ(chart.measuredVolts()->dataCount(), 3);
     win().Form1->Chart1->trigger();
     EXPECT_EQ(chartWindows(), 1);

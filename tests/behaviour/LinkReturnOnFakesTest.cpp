@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 using namespace kadenzo;
 using namespace kadenzo::test;
@@ -25,13 +26,13 @@ protected:
     // The bytes of one healthy idle tick with the supply as it is now (sent, then
     // forgotten by sent()).
     std::string idleTick() {
-        link.Timer3Timer();
+        link.idlePoll();
         return sent();
     }
     // The supply falls silent and one idle tick finds it so.
     void loseIt() {
         serial.muted = true;
-        link.Timer3Timer();
+        link.idlePoll();
         sent();
         serial.calls.clear();
     }
@@ -52,16 +53,16 @@ TEST_F(LinkReturnOnFakes, WhileTheDeviceIsAbsentNothingIsOpenedOrSentAndItsRetur
     serial.PortReset();
     serial.calls.clear();
     for (int tick = 0; tick < 3; ++tick) {
-        link.Timer3Timer();
+        link.idlePoll();
         EXPECT_TRUE(serial.calls.empty()) << serial.calls.front();
         EXPECT_EQ(main.statusText, kWaitingForIt);
-        EXPECT_TRUE(c.Timer3.enabled());
+        EXPECT_TRUE(c.idlePollTimer.enabled());
     }
 
     // The device is back but the supply still silent: each tick asks only who is there.
     serial.existing = {1};
     for (int tick = 0; tick < 2; ++tick) {
-        link.Timer3Timer();
+        link.idlePoll();
         EXPECT_EQ(serial.calls, kIdentifyCalls);
         EXPECT_EQ(sent(), "\r*idn?\r");
         EXPECT_EQ(main.statusText, kWaitingForIt);
@@ -71,7 +72,7 @@ TEST_F(LinkReturnOnFakes, WhileTheDeviceIsAbsentNothingIsOpenedOrSentAndItsRetur
 
     // It answers: identified, then the idle poll at once, in the same tick.
     serial.muted = false;
-    link.Timer3Timer();
+    link.idlePoll();
     EXPECT_EQ(sent(), "\r*idn?\r" + healthy);
     EXPECT_EQ(main.statusText, "Waiting");
     EXPECT_EQ(main.volts, "0.00");
@@ -88,13 +89,13 @@ TEST_F(LinkReturnOnFakes, WhileSuspendedNotEvenTheIdentificationGoesOut) {
     loseIt();
     comms.toggleSuspend(); // Suspend
     for (int tick = 0; tick < 3; ++tick)
-        link.Timer3Timer();
+        link.idlePoll();
     EXPECT_TRUE(serial.calls.empty());
     EXPECT_EQ(main.statusText, "Comms Suspended");
 
     // Resumed: the watch goes on, and says so again.
     comms.toggleSuspend();
-    link.Timer3Timer();
+    link.idlePoll();
     EXPECT_EQ(serial.calls, kIdentifyCalls);
     EXPECT_EQ(main.statusText, kWaitingForIt);
 }
@@ -107,7 +108,7 @@ TEST_F(LinkReturnOnFakes, StartWhileWaitingAsksOnceAndLeavesTheWatchGoingOn) {
     EXPECT_EQ(sent(), "\r*idn?\r");
     EXPECT_EQ(main.statusText, "No PSU detected - Sequence aborted - waiting for it to return");
     EXPECT_TRUE(main.startEnabled);
-    EXPECT_TRUE(c.Timer3.enabled());
+    EXPECT_TRUE(c.idlePollTimer.enabled());
     EXPECT_TRUE(starts.empty());
     // It answers: Start works at once, and the watch is over.
     serial.muted = false;
@@ -123,7 +124,7 @@ TEST_F(LinkReturnOnFakes, ChoosingAPortForgetsTheWatchAndNoPortSendsNothing) {
     commsView.typedText.clear();
     comms.choosePort();
     serial.calls.clear();
-    link.Timer3Timer();
+    link.idlePoll();
     EXPECT_TRUE(serial.calls.empty());
     EXPECT_EQ(main.statusText, "No port chosen - Comms, Configure");
     EXPECT_TRUE(told(LinkState::NoPort));
@@ -166,7 +167,7 @@ TEST_F(AbortedRun, TheNoticeSaysWhereAndWhatWasSentLast) {
     // No run goes on by itself when the supply answers again.
     serial.muted = false;
     prompts.yesNo = {false};
-    link.Timer3Timer();
+    link.idlePoll();
     EXPECT_EQ(c.st.stepIndex, -1);
     EXPECT_FALSE(c.Timer2.enabled());
 }
@@ -182,13 +183,13 @@ TEST_F(AbortedRun, OnItsReturnTheUserIsAskedOnceAboutTheOutput) {
         serial.muted = false;
         prompts.clear();
         runToStepFourThenMute(true);
-        link.Timer3Timer(); // still silent: nothing asked
+        link.idlePoll(); // still silent: nothing asked
         EXPECT_TRUE(prompts.shown.empty());
         sent();
 
         serial.muted = false;
         prompts.yesNo = {k.yes};
-        link.Timer3Timer();
+        link.idlePoll();
         EXPECT_EQ(prompts.shown,
                   Calls{"yesNo:The output is still on at 4.00 V, 0.40 A. Switch it off?"});
         // The identification, the idle poll of a supply with its output on, the settings
@@ -197,7 +198,7 @@ TEST_F(AbortedRun, OnItsReturnTheUserIsAskedOnceAboutTheOutput) {
         EXPECT_EQ(serial.sim()->engine.outputOn(), !k.yes);
 
         // Asked once.
-        link.Timer3Timer();
+        link.idlePoll();
         EXPECT_EQ(prompts.shown.size(), 1u);
         EXPECT_EQ(sent().find("OFF"), std::string::npos);
     }
@@ -236,7 +237,7 @@ TEST_F(AbortedRun, AStepWhoseWritesFailedIsNotCountedAsSent) {
     // Plugged in again, the idle tick finds it, reads back what it holds and asks.
     serial.existing = {1};
     prompts.yesNo = {true};
-    link.Timer3Timer();
+    link.idlePoll();
     EXPECT_EQ(prompts.shown,
               Calls{"yesNo:The output is still on at 4.00 V, 0.40 A. Switch it off?"});
     EXPECT_EQ(sent(), "\r*idn?\r" + kPollWithOutputOn + "v?\ri?\rOFF\r");
@@ -252,19 +253,19 @@ TEST_F(AbortedRun, AnAnswerAfterTheLinkChangedSendsNothingAndTheQuestionComesAga
     runToStepFourThenMute(true);
     serial.muted = false;
     prompts.yesNo = {true, true};
-    link.Timer3Timer();
+    link.idlePoll();
     ASSERT_EQ(prompts.shown.size(), 1u);
     ASSERT_TRUE(link.outputQuestionOpen());
     sent();
-    link.Timer3Timer();
+    link.idlePoll();
     EXPECT_EQ(sent(), kPollWithOutputOn);
     EXPECT_EQ(prompts.shown.size(), 1u);
 
     serial.muted = true;
-    link.Timer3Timer();
+    link.idlePoll();
     serial.muted = false;
     serial.sim()->engine.setVoltage(7.5);
-    link.Timer3Timer();
+    link.idlePoll();
     ASSERT_EQ(main.statusText, "Waiting");
     sent();
     ASSERT_TRUE(prompts.answerNext());
@@ -274,7 +275,7 @@ TEST_F(AbortedRun, AnAnswerAfterTheLinkChangedSendsNothingAndTheQuestionComesAga
               "The output was not switched off: the link to the PSU changed while the question "
               "was open. You are asked again when it answers");
 
-    link.Timer3Timer();
+    link.idlePoll();
     ASSERT_EQ(prompts.shown.size(), 2u);
     EXPECT_EQ(prompts.shown[1], "yesNo:The output is still on at 7.50 V, 0.40 A. Switch it off?");
     EXPECT_EQ(sent(), kPollWithOutputOn + "v?\ri?\r");
@@ -305,7 +306,7 @@ TEST_F(AbortedRun, AnAnswerAfterTheUserTookTheSupplyOverSendsNothing) {
         main.manual = true;
         serial.muted = false;
         prompts.yesNo = {true};
-        link.Timer3Timer();
+        link.idlePoll();
         ASSERT_EQ(prompts.shown.size(), 1u);
         k.act();
         sent();
@@ -313,7 +314,7 @@ TEST_F(AbortedRun, AnAnswerAfterTheUserTookTheSupplyOverSendsNothing) {
         EXPECT_EQ(sent(), "");
         EXPECT_EQ(main.notices.back(), "The output was not switched off: the PSU was taken over "
                                        "while the question was open");
-        link.Timer3Timer();
+        link.idlePoll();
         EXPECT_EQ(prompts.shown.size(), 1u);
     }
 }
@@ -321,7 +322,7 @@ TEST_F(AbortedRun, AnAnswerAfterTheUserTookTheSupplyOverSendsNothing) {
 TEST_F(AbortedRun, NoQuestionWhenTheOutputWasOffOrIsOffOnReturn) {
     runToStepFourThenMute(false);
     serial.muted = false;
-    link.Timer3Timer();
+    link.idlePoll();
     EXPECT_TRUE(prompts.shown.empty());
 
     // On, but the supply was restarted meanwhile and came back with its output off.
@@ -329,7 +330,7 @@ TEST_F(AbortedRun, NoQuestionWhenTheOutputWasOffOrIsOffOnReturn) {
     runToStepFourThenMute(true);
     serial.sim()->engine.setOutputOn(false);
     serial.muted = false;
-    link.Timer3Timer();
+    link.idlePoll();
     EXPECT_TRUE(prompts.shown.empty());
     EXPECT_EQ(main.statusText, "Waiting");
 }
@@ -348,7 +349,7 @@ TEST_F(AbortedRun, StopWithAutoDcOffSwitchesOffAndSaysSo) {
                                   "2.00 V, 0.20 A. The output was switched off"});
     EXPECT_EQ(main.statusText, "Sequence Aborted at step 2 of 10, pass 1 of 1");
     // Stop asks nothing later.
-    link.Timer3Timer();
+    link.idlePoll();
     EXPECT_TRUE(prompts.shown.empty());
 }
 
@@ -373,7 +374,7 @@ TEST_F(LinkReturnOnFakes, AnotherModelShowsNothingStaleAndWorksAgainWithTheRight
     EXPECT_EQ(linkStates.back(), LinkState::WrongModel);
 
     // Meanwhile: the idle tick asks only who is there, ON/OFF sends nothing.
-    link.Timer3Timer();
+    link.idlePoll();
     EXPECT_EQ(sent(), "\r*idn?\r");
     panel.toggleOutput();
     EXPECT_EQ(sent(), "");
@@ -398,7 +399,7 @@ TEST_F(LinkReturnOnFakes, TheSupplyChangingToTheSelectedModelEndsTheMismatch) {
     ASSERT_TRUE(link.wrongModel());
     serial.sim()->engine.setModel(sim::Model::VD826);
     sent();
-    link.Timer3Timer();
+    link.idlePoll();
     EXPECT_EQ(main.statusText, "Waiting");
     EXPECT_FALSE(link.wrongModel());
 }
@@ -409,7 +410,7 @@ TEST_F(LinkReturnOnFakes, ASupplyOfAnotherModelThatFallsSilentIsWatchedForLikeAn
     runner.Button8Click();
     ASSERT_TRUE(link.wrongModel());
     serial.muted = true;
-    link.Timer3Timer();
+    link.idlePoll();
     EXPECT_EQ(main.statusText, kWaitingForIt);
     EXPECT_TRUE(link.waiting());
 }
@@ -421,7 +422,7 @@ TEST_F(LinkReturnOnFakes, ASupplyOfAnotherModelThatIsUnpluggedIsWatchedForLikeAn
     ASSERT_TRUE(link.wrongModel());
     serial.existing.clear();
     serial.calls.clear();
-    link.Timer3Timer();
+    link.idlePoll();
     EXPECT_TRUE(serial.calls.empty());
     EXPECT_EQ(main.statusText, kWaitingForIt);
     EXPECT_TRUE(link.waiting());
@@ -433,7 +434,7 @@ TEST_F(LinkReturnOnFakes, TheFineAdjustmentSendsNothingAfterATimeOut) {
     runner.Button8Click(); // manual
     sent();
     serial.muted = true;
-    link.Timer1Timer();
+    link.manualPoll();
     ASSERT_EQ(c.st.stepIndex, -1);
     sent();
     serial.muted = false;
@@ -445,6 +446,91 @@ TEST_F(LinkReturnOnFakes, TheFineAdjustmentSendsNothingAfterATimeOut) {
     EXPECT_EQ(main.fineVolts, "0");
     EXPECT_EQ(main.fineAmps, "0");
     EXPECT_EQ(main.controlSets.back(), ControlSet::LinkTimeout);
+}
+
+// --- the session and the presenter ------------------------------------------------------
+
+TEST_F(LinkReturnOnFakes, TheSupplysSettingsAndOutputAreEachTheirCommandsWrites) {
+    Supply& supply = session;
+    const struct {
+        std::function<bool()> call;
+        Calls writes;
+    } cases[] = {
+        {[&] { return supply.setVolts(""); }, {"v ", "", "\r"}}, // an empty value is written
+        {[&] { return supply.setVolts("12.50"); }, {"v ", "12.50", "\r"}},
+        {[&] { return supply.setCurrentLimit("0.40"); }, {"i ", "0.40", "\r"}},
+        {[&] { return supply.setOutput(true); }, {"ON", "\r"}},
+        {[&] { return supply.setOutput(false); }, {"OFF", "\r"}},
+    };
+    for (const auto& k : cases) {
+        serial.clearRecords();
+        EXPECT_TRUE(k.call());
+        EXPECT_EQ(serial.writes, k.writes);
+    }
+    // A write that fails: the setting does not count as sent.
+    serial.open = false;
+    EXPECT_FALSE(supply.setVolts("3.00"));
+    EXPECT_EQ(c.st.sentVolts, "12.50");
+}
+
+TEST_F(LinkReturnOnFakes, AQueryGivesTheReplyOrNothingWhenNoneCame) {
+    EXPECT_EQ(session.query("m?", 20), std::optional<std::string>("M: V\n"));
+    EXPECT_FALSE(session.fault());
+    serial.muted = true;
+    EXPECT_EQ(session.query("m?", 20), std::nullopt);
+    EXPECT_TRUE(session.fault());
+    EXPECT_EQ(sent(), "m?\rm?\r");
+}
+
+TEST_F(LinkReturnOnFakes, AReadingReachesTheReadoutsAndTheEventsAlike) {
+    serial.sim()->engine.setVoltage(24);
+    serial.sim()->engine.setCurrentLimit(1.5);
+    serial.sim()->engine.setLoad(10);
+    serial.sim()->engine.setOutputOn(true);
+    auto sameAsShown = [&](const SupplyStatus& s) {
+        EXPECT_EQ(main.volts, s.voltsText);
+        EXPECT_EQ(main.amps, s.ampsText);
+        EXPECT_TRUE(s.outputValid && s.regulationValid);
+        EXPECT_EQ(main.outputLamp, s.outputOn);
+        EXPECT_EQ(main.limitLamp, s.regulation == Regulation::ConstantCurrent);
+    };
+    // The idle poll: current-limit regulation, the limit read back in place of a setting.
+    link.idlePoll();
+    ASSERT_EQ(readings.size(), 1u);
+    sameAsShown(readings.back().status);
+    EXPECT_TRUE(main.limitLamp);
+    EXPECT_EQ(main.amps, "1.50");
+
+    // A run's poll, then one that times out: nothing is published and nothing stale shown.
+    steps(2);
+    runner.Button8Click(); // manual
+    const size_t before = readings.size();
+    link.pollStatus();
+    ASSERT_EQ(readings.size(), before + 1);
+    sameAsShown(readings.back().status);
+    serial.muted = true;
+    link.pollStatus();
+    EXPECT_EQ(readings.size(), before + 1);
+    EXPECT_EQ(main.volts, ". . .");
+    EXPECT_FALSE(main.outputLamp);
+}
+
+TEST_F(LinkReturnOnFakes, ALinkLostInARunIsToldAndTheRunEndsAtItsStep) {
+    std::vector<int32_t> lost;
+    c.events.linkLost.subscribe([&](const LinkLost& e) { lost.push_back(e.step); });
+    steps(3);
+    runner.Button8Click(); // manual: step 1
+    runner.Button3Click(); // "+": step 2
+    serial.muted = true;
+    link.manualPoll(); // asked twice, then lost
+    EXPECT_EQ(lost, std::vector<int32_t>{2});
+    ASSERT_EQ(ends.size(), 1u);
+    EXPECT_EQ(ends[0].how, RunEnd::LinkLost);
+    EXPECT_EQ(ends[0].step, 2);
+    EXPECT_EQ(c.st.stepIndex, -1);
+    // Lost outside a run: no run to end.
+    link.idlePoll();
+    EXPECT_EQ(lost.size(), 1u);
 }
 
 } // namespace

@@ -137,7 +137,7 @@ TEST_F(RunLogOnFakes, AutomaticRunWritesHeaderOneRowPerReadingAndHowItEnded) {
                           }));
 
     // Idle readings after the run are not the run's.
-    link.Timer3Timer();
+    link.idlePoll();
     EXPECT_EQ(readings.size(), 4u);
     EXPECT_EQ(logLines(), lines);
 }
@@ -150,7 +150,7 @@ TEST_F(RunLogOnFakes, ManualRunWithPassesStoppedByTheUser) {
     main.autoOff = true;
     serial.sim()->engine.setLoad(1.0); // 1 ohm: the current limit regulates
     runner.Button8Click();
-    link.Timer1Timer();
+    link.manualPoll();
     runner.Button3Click();
     runner.Button3Click(); // step 1 of pass 2
     runner.Button5Click();
@@ -175,9 +175,9 @@ TEST_F(RunLogOnFakes, RowsCarryTheMeasuredValueOfEachRegulation) {
     supply.execute("ON");
     runner.Button8Click(); // manual; no load yet: no current
     supply.setLoad(100.0); // 0.12 A under 0.50 A: constant voltage
-    link.Timer1Timer();
+    link.manualPoll();
     supply.setLoad(10.0); // 1.2 A wanted, 0.50 A allowed: constant current at 5 V
-    link.Timer1Timer();
+    link.manualPoll();
     runner.Button5Click();
     const std::vector<std::string> lines = logLines();
     ASSERT_GE(lines.size(), 4u);

@@ -74,7 +74,7 @@ TEST_F(RunProgressOnFakes, WithoutLoopNoPassAndAManualRunNoTimeLeft) {
     runner.Button3Click();
     EXPECT_EQ(titles.back(), "Kadenzo - Step 2 of 2");
     serial.muted = true;
-    link.Timer1Timer(); // the link is lost: the run ends
+    link.manualPoll(); // the link is lost: the run ends
     EXPECT_EQ(titles.back(), "Kadenzo");
 }
 

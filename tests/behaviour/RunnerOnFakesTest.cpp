@@ -26,7 +26,7 @@ TEST_F(RunnerOnFakes, AutomaticRunSendsEachStepAndTellsItsStartStepsAndEnd) {
     EXPECT_EQ(main.statusText, "Sequence Running");
     ASSERT_EQ(main.controlSets, std::vector<ControlSet>{ControlSet::AutomaticStart});
     EXPECT_TRUE(c.Timer2.enabled());
-    EXPECT_FALSE(c.Timer3.enabled());
+    EXPECT_FALSE(c.idlePollTimer.enabled());
     EXPECT_EQ(main.step, "1");
     EXPECT_EQ(main.comment, "step 1");
     ASSERT_EQ(starts.size(), 1u);
@@ -45,7 +45,7 @@ TEST_F(RunnerOnFakes, AutomaticRunSendsEachStepAndTellsItsStartStepsAndEnd) {
     EXPECT_EQ(main.step, " ---");
     EXPECT_EQ(main.comment, "");
     EXPECT_EQ(c.st.stepIndex, -1);
-    EXPECT_TRUE(c.Timer3.enabled());
+    EXPECT_TRUE(c.idlePollTimer.enabled());
     EXPECT_FALSE(c.Timer2.enabled());
 
     std::vector<int32_t> applied;
@@ -89,7 +89,7 @@ TEST_F(RunnerOnFakes, SettingsAreReadLiveDuringTheRun) {
     steps(2);
     runner.Button8Click(); // manual
     EXPECT_EQ(main.controlSets, std::vector<ControlSet>{ControlSet::ManualStart});
-    EXPECT_TRUE(c.Timer1.enabled());
+    EXPECT_TRUE(c.manualPollTimer.enabled());
     sent();
     // Auto DC OFF ticked while the run goes on counts at its completion.
     main.autoOff = true;
@@ -149,7 +149,7 @@ TEST_F(RunnerOnFakes, WhatComesBetweenTheStopPressAndItsHandlerSendsNothing) {
     EXPECT_EQ(sent(), stepBytes(2));
     runner.askStop();
     runner.Button3Click();
-    c.link->Timer1Timer();
+    c.link->manualPoll();
     EXPECT_EQ(sent(), "");
 }
 
@@ -191,7 +191,7 @@ TEST_F(RunnerOnFakes, ASilentSupplyEndsTheRunAsLinkLost) {
     EXPECT_EQ(main.step, " ---");
     EXPECT_EQ(main.controlSets.back(), ControlSet::LinkTimeout);
     EXPECT_EQ(c.st.stepIndex, -1);
-    EXPECT_TRUE(c.Timer3.enabled());
+    EXPECT_TRUE(c.idlePollTimer.enabled());
     EXPECT_FALSE(c.Timer2.enabled());
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0].how, RunEnd::LinkLost);
@@ -235,7 +235,7 @@ TEST_F(RunnerOnFakes, TheIdlePollDoesNotRetry) {
     int retried = 0;
     c.events.queryRetried.subscribe([&](const QueryRetried&) { ++retried; });
     serial.sim()->engine.addFault(sim::Fault::Short);
-    link.Timer3Timer();
+    link.idlePoll();
     EXPECT_EQ(sent(), "out?\r");
     EXPECT_EQ(retried, 0);
     EXPECT_TRUE(link.waiting());
@@ -267,7 +267,7 @@ TEST_F(RunnerOnFakes, AnotherModelRefusesTheStart) {
     EXPECT_TRUE(starts.empty());
     EXPECT_EQ(linkStates, std::vector<LinkState>{LinkState::WrongModel});
     // The idle poll goes on, asking only who is there.
-    EXPECT_TRUE(c.Timer3.enabled());
+    EXPECT_TRUE(c.idlePollTimer.enabled());
 }
 
 TEST_F(RunnerOnFakes, APassCountThatIsNoNumberRefusesTheStart) {
@@ -289,7 +289,7 @@ TEST_F(LinkOnFakes, IdlePollTellsTheReadingAndLightsTheLamps) {
     supply.execute("i 1.00");
     supply.execute("ON");
     supply.setLoad(10.0); // 0.5 A: voltage regulation
-    link.Timer3Timer();
+    link.idlePoll();
     EXPECT_EQ(sent(), "out?\rm?\rout?\rm?\rio?\rv?\r");
     EXPECT_EQ(main.statusText, "Waiting");
     EXPECT_TRUE(main.outputLamp);
@@ -314,7 +314,7 @@ TEST_F(LinkOnFakes, IdlePollTellsTheReadingAndLightsTheLamps) {
 
     // The current limit regulates: the lamp lights, amps show the setting.
     supply.setLoad(1.0);
-    link.Timer3Timer();
+    link.idlePoll();
     EXPECT_TRUE(main.limitLamp);
     ASSERT_EQ(readings.size(), 2u);
     EXPECT_EQ(readings[1].status.regulation, Regulation::ConstantCurrent);
@@ -323,12 +323,12 @@ TEST_F(LinkOnFakes, IdlePollTellsTheReadingAndLightsTheLamps) {
 
 TEST_F(LinkOnFakes, SuspendedPollSendsNothing) {
     c.st.commsSuspended = 1;
-    link.Timer3Timer();
+    link.idlePoll();
     EXPECT_EQ(sent(), "");
     EXPECT_EQ(main.statusText, "Comms Suspended");
     EXPECT_TRUE(readings.empty());
     EXPECT_EQ(linkStates, std::vector<LinkState>{LinkState::Suspended});
-    EXPECT_TRUE(c.Timer3.enabled());
+    EXPECT_TRUE(c.idlePollTimer.enabled());
 }
 
 class PanelOnFakes : public BehaviourFixture {};

@@ -165,7 +165,7 @@ protected:
         f()->Button8->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return status() == "Sequence Complete"; }, 20000))
             << status();
-        ctx().Timer3.setEnabled(false);
+        ctx().idlePollTimer.setEnabled(false);
         ASSERT_TRUE(sim->sync().has_value());
     }
 };

@@ -34,6 +34,7 @@ protected:
     void SetUp() override { startProgram(); }
 
     Link& link() { return *ctx().link; }
+    SupplySession& session() { return *ctx().session; }
     std::string panel1() { return f()->Panel1->text().toStdString(); }
     std::string panel2() { return f()->Panel2->text().toStdString(); }
     bool lit(Shape* lamp) { return lamp->brushColor() == lampOn(); }
@@ -48,11 +49,11 @@ protected:
 };
 
 TEST_F(LinkEndToEnd, IdlePollKeepsReadoutsAndLampsInStepWithTheSupply) {
-    link().sendCommand("v ", "12");
-    link().sendCommand("i ", "1");
+    session().sendCommand("v ", "12");
+    session().sendCommand("i ", "1");
     console("output on");
     console("load 24");
-    link().Timer3Timer();
+    link().idlePoll();
     EXPECT_EQ(status(), "Waiting");
     EXPECT_TRUE(lit(f()->on_led));
     EXPECT_FALSE(lit(f()->lim_led));
@@ -61,14 +62,14 @@ TEST_F(LinkEndToEnd, IdlePollKeepsReadoutsAndLampsInStepWithTheSupply) {
     EXPECT_TRUE(sendButtonsOn());
 
     console("load 5"); // 12 V would need 2.4 A: the supply holds 1 A
-    link().Timer3Timer();
+    link().idlePoll();
     EXPECT_TRUE(lit(f()->on_led));
     EXPECT_TRUE(lit(f()->lim_led));
     EXPECT_EQ(panel1(), "5.00"); // the voltage at the output
     EXPECT_EQ(panel2(), "1.00"); // the limit
 
     console("output off");
-    link().Timer3Timer();
+    link().idlePoll();
     EXPECT_FALSE(lit(f()->on_led));
     EXPECT_FALSE(lit(f()->lim_led));
     EXPECT_EQ(panel1(), "12.00");
@@ -78,37 +79,37 @@ TEST_F(LinkEndToEnd, IdlePollKeepsReadoutsAndLampsInStepWithTheSupply) {
 
 TEST_F(LinkEndToEnd, TheIdleTimerPollsOnItsOwn) {
     console("output on");
-    ctx().Timer3.setEnabled(true);
+    ctx().idlePollTimer.setEnabled(true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return lit(f()->on_led); }, 3000));
     EXPECT_EQ(status(), "Waiting");
 }
 
 TEST_F(LinkEndToEnd, MuteGivesNoCommunicationAndUnmuteRecovers) {
-    link().Timer3Timer();
+    link().idlePoll();
     ASSERT_EQ(status(), "Waiting");
     console("mute");
-    link().Timer3Timer();
+    link().idlePoll();
     EXPECT_EQ(status(), "No communication with PSU - waiting for it to return");
     EXPECT_EQ(panel1(), ". . .");
     EXPECT_EQ(panel2(), ". . .");
     EXPECT_FALSE(sendButtonsOn());
-    EXPECT_TRUE(ctx().Timer3.enabled()) << "polling goes on";
+    EXPECT_TRUE(ctx().idlePollTimer.enabled()) << "polling goes on";
     console("unmute");
-    link().Timer3Timer();
+    link().idlePoll();
     EXPECT_EQ(status(), "Waiting");
     EXPECT_TRUE(sendButtonsOn());
     EXPECT_EQ(panel1(), "0.00");
 }
 
 TEST_F(LinkEndToEnd, UnplugNeverFreezesAndTheIdlePollReopensThePortAfterPlug) {
-    link().Timer3Timer();
+    link().idlePoll();
     ASSERT_EQ(status(), "Waiting");
 
     sim->command("unplug");
     ASSERT_TRUE(sim->waitForLine("unplugged").has_value());
     QTest::qWait(50); // the window goes on handling events with the line hung up
     for (int tick = 0; tick < 3; ++tick) {
-        link().Timer3Timer();
+        link().idlePoll();
         EXPECT_EQ(status(), "No communication with PSU - waiting for it to return");
         QTest::qWait(10);
     }
@@ -118,7 +119,7 @@ TEST_F(LinkEndToEnd, UnplugNeverFreezesAndTheIdlePollReopensThePortAfterPlug) {
     // The next idle tick finds the device back, reopens it and polls.
     sim->command("plug");
     ASSERT_TRUE(sim->waitForLine("plugged").has_value());
-    link().Timer3Timer();
+    link().idlePoll();
     EXPECT_EQ(status(), "Waiting");
     EXPECT_TRUE(serial->isOpen());
     EXPECT_EQ(panel1(), "0.00");
@@ -126,7 +127,7 @@ TEST_F(LinkEndToEnd, UnplugNeverFreezesAndTheIdlePollReopensThePortAfterPlug) {
     // Choosing the port in the configuration window still reopens it too.
     sim->command("unplug");
     ASSERT_TRUE(sim->waitForLine("unplugged").has_value());
-    link().Timer3Timer();
+    link().idlePoll();
     EXPECT_EQ(status(), "No communication with PSU - waiting for it to return");
     sim->command("plug");
     ASSERT_TRUE(sim->waitForLine("plugged").has_value());
@@ -134,7 +135,7 @@ TEST_F(LinkEndToEnd, UnplugNeverFreezesAndTheIdlePollReopensThePortAfterPlug) {
     ASSERT_EQ(box->currentText(), "1");
     emit box->activated(0);
     EXPECT_TRUE(serial->isOpen());
-    link().Timer3Timer();
+    link().idlePoll();
     EXPECT_EQ(status(), "Waiting");
     EXPECT_TRUE(prompts.shown.empty());
 }
@@ -149,7 +150,7 @@ TEST_F(LinkEndToEnd, CommsWindowTestShowsTheIdentification) {
 }
 
 TEST_F(LinkEndToEnd, TheIdlePollHealsAnUnplugWithinThreeSecondsOfThePlug) {
-    ctx().Timer3.setEnabled(true);
+    ctx().idlePollTimer.setEnabled(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return status() == "Waiting"; }, 3000)) << status();
     sim->command("unplug");
     ASSERT_TRUE(sim->waitForLine("unplugged").has_value());
@@ -165,23 +166,23 @@ TEST_F(LinkEndToEnd, TheIdlePollHealsAnUnplugWithinThreeSecondsOfThePlug) {
 }
 
 TEST_F(LinkEndToEnd, ASupplyRestartedOnTheSamePortIsFollowed) {
-    link().Timer3Timer();
+    link().idlePoll();
     ASSERT_EQ(status(), "Waiting");
     // The supply program ends: its port goes away with it.
     ASSERT_EQ(sim->finish(SIGTERM), 0);
-    link().Timer3Timer();
+    link().idlePoll();
     EXPECT_EQ(status(), kWaitingForIt);
-    link().Timer3Timer();
+    link().idlePoll();
     EXPECT_EQ(status(), kWaitingForIt);
 
     // It starts again: a new terminal behind the same port number.
     SimProcess again({"--model", "417"});
     ASSERT_TRUE(again.ready()) << again.errors();
     std::filesystem::create_symlink(again.device(), sim->link(1));
-    ctx().Timer3.setEnabled(true);
+    ctx().idlePollTimer.setEnabled(true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return status() == "Waiting"; }, 3000)) << status();
     EXPECT_EQ(panel1(), "0.00");
-    ctx().Timer3.setEnabled(false);
+    ctx().idlePollTimer.setEnabled(false);
     std::filesystem::remove(sim->link(1));
 }
 
@@ -209,7 +210,7 @@ TEST_F(LinkEndToEnd, AnotherModelThenTheRightOne) {
     const std::optional<std::string> after = sim->sync();
     ASSERT_TRUE(after.has_value());
     EXPECT_NE(after->find("output on"), std::string::npos) << *after;
-    link().Timer3Timer();
+    link().idlePoll();
     EXPECT_TRUE(lit(f()->on_led));
 }
 
@@ -228,18 +229,18 @@ TEST(FirstRunEndToEnd, NoPortShownThenFindSupplyFindsAndOpensTheSimulatedOne) {
         EXPECT_FALSE(serial.isOpen());
         EXPECT_EQ(w.Form3->comport_combo->currentText(), "");
         EXPECT_EQ(w.Form1->status(), "No port chosen - Comms, Configure");
-        app.context().link->Timer3Timer();
+        app.context().link->idlePoll();
         EXPECT_EQ(w.Form1->status(), "No port chosen - Comms, Configure");
 
         w.Form3->Button3->click();
         EXPECT_EQ(w.Form3->Edit1->text(), "1: KM 417R");
         EXPECT_EQ(w.Form3->comport_combo->currentText(), "1");
         EXPECT_TRUE(serial.isOpen());
-        app.context().link->Timer3Timer();
+        app.context().link->idlePoll();
         EXPECT_EQ(w.Form1->status(), "Waiting");
         EXPECT_EQ(w.Form1->Panel1->text(), "0.00");
         EXPECT_TRUE(prompts.shown.empty());
-        app.context().Timer3.setEnabled(false);
+        app.context().idlePollTimer.setEnabled(false);
     }
     if (oldAppData)
         setenv("APPDATA", oldAppData->c_str(), 1);

@@ -35,6 +35,7 @@ protected:
     void SetUp() override { restartWith("1,1,0"); }
 
     Link& link() { return *ctx().link; }
+    SupplySession& session() { return *ctx().session; }
 
     // The calls made on the control that read a reply.
     int reads() const {
@@ -72,10 +73,10 @@ TEST_F(LinkTest, LineEndModeChoosesCrLfOrNothing) {
         SCOPED_TRACE(m.mode);
         serial.clearRecords();
         st().lineEndMode = m.mode;
-        link().sendCommand("out?");
-        link().sendCommand("v ", "12.50");
-        link().sendCommand("i ", "");
-        link().sendCommand("ON");
+        session().sendCommand("out?");
+        session().sendCommand("v ", "12.50");
+        session().sendCommand("i ", "");
+        session().sendCommand("ON");
         const std::string e = m.end;
         EXPECT_EQ(visible(serial.wire), visible("out?" + e + "v 12.50" + e + "i " + e + "ON" + e));
         // Every piece is its own write; the line end is one write of one byte, or none.
@@ -96,21 +97,21 @@ TEST_F(LinkTest, LineEndModeChoosesCrLfOrNothing) {
 }
 
 TEST_F(LinkTest, OutQueryWithCrIsFiveBytesAndAVoltageStepThreeWrites) {
-    link().sendCommand("out?");
+    session().sendCommand("out?");
     EXPECT_EQ(serial.wire, std::string("out?\x0d"));
     serial.clearRecords();
-    link().sendCommand("v ", "12.50");
+    session().sendCommand("v ", "12.50");
     EXPECT_EQ(serial.wire, std::string("v 12.50\x0d"));
     EXPECT_EQ(serial.writes, (Calls{"v ", "12.50", "\r"}));
     // The value goes out exactly as held: no reformatting.
     serial.clearRecords();
-    link().sendCommand("v ", "12");
+    session().sendCommand("v ", "12");
     EXPECT_EQ(serial.writes, (Calls{"v ", "12", "\r"}));
 }
 
 TEST_F(LinkTest, LineFeedModeNeverSendsACarriageReturn) {
     restartWith("1,1,1");
-    link().Timer3Timer();
+    link().idlePoll();
     EXPECT_EQ(status(), "Waiting");
     EXPECT_EQ(visible(serial.wire), visible("out?\nm?\nout?\nm?\ni?\nv?\n"));
 }
@@ -119,11 +120,11 @@ TEST_F(LinkTest, ConfigWithLineEndTwoSendsCommandsWithoutTerminator) {
     restartWith("1,1,2");
     EXPECT_EQ(st().lineEndMode, 2);
     EXPECT_FALSE(win().Form3->CheckBox1->isChecked());
-    link().sendCommand("v ", "5");
+    session().sendCommand("v ", "5");
     EXPECT_EQ(serial.writes, (Calls{"v ", "5"}));
     // The supply never sees a complete line, so the poll's first read times out.
     serial.clearRecords();
-    link().Timer3Timer();
+    link().idlePoll();
     EXPECT_EQ(serial.wire, "out?");
     EXPECT_EQ(status(), "No communication with PSU - waiting for it to return");
 }
@@ -131,7 +132,7 @@ TEST_F(LinkTest, ConfigWithLineEndTwoSendsCommandsWithoutTerminator) {
 TEST_F(LinkTest, QueryReadsTheReplyWithTheGivenCount) {
     ScriptedSupply supply(serial);
     supply.replies["m?"] = "M: V\n";
-    EXPECT_EQ(link().query("m?", 20), "M: V\n");
+    EXPECT_EQ(session().query("m?", 20), "M: V\n");
     EXPECT_EQ(serial.calls, (Calls{"PortWrite(m?)", "PortWrite(\\r)", "PortRead(20)"}));
     EXPECT_EQ(st().commsFault, 0);
 }
@@ -148,9 +149,9 @@ TEST_F(LinkTest, ATimeOutEndsARunAndReturnsTheWindowToIdle) {
         // A manual run at its third step, with the automatic timer also armed.
         applyControlSet(ctx(), ControlSet::ManualStart);
         w->Button2->setEnabled(false); // left alone by the time-out
-        ctx().Timer1.setEnabled(true);
+        ctx().manualPollTimer.setEnabled(true);
         ctx().Timer2.setEnabled(true);
-        ctx().Timer3.setEnabled(false);
+        ctx().idlePollTimer.setEnabled(false);
         w->UpDown4->setEnabled(false);
         setSendButtons(true);
         st().stepIndex = 3;
@@ -164,20 +165,20 @@ TEST_F(LinkTest, ATimeOutEndsARunAndReturnsTheWindowToIdle) {
         serial.muted = true;
         serial.clearRecords();
 
-        link().Timer1Timer();
+        link().manualPoll();
 
         // During a run the query is asked once more before the link counts as lost.
         EXPECT_EQ(serial.calls, (Calls{"PortWrite(out?)", "PortWrite(\\r)", "PortRead(10)",
                                        "PortWrite(out?)", "PortWrite(\\r)", "PortRead(10)"}));
         EXPECT_EQ(st().commsFault, 1);
-        EXPECT_EQ(st().lastLinkError, serr::Timeout);
+        EXPECT_EQ(session().lastError(), serr::Timeout);
         // The run was at its third step; the status says so and that the supply is watched for.
         EXPECT_EQ(status().rfind("Run aborted at step 3 of ", 0), 0u) << status();
         EXPECT_TRUE(status().ends_with(", pass 0 of 1 - waiting for the PSU to return"))
             << status();
-        EXPECT_FALSE(ctx().Timer1.enabled()) << "the manual poll stops after a fault";
+        EXPECT_FALSE(ctx().manualPollTimer.enabled()) << "the manual poll stops after a fault";
         EXPECT_FALSE(ctx().Timer2.enabled());
-        EXPECT_TRUE(ctx().Timer3.enabled());
+        EXPECT_TRUE(ctx().idlePollTimer.enabled());
         for (QWidget* on : std::initializer_list<QWidget*>{
                  w->Button8, w->RadioButton1, w->RadioButton2, w->CheckBox5, w->CheckBox3,
                  w->CheckBox4, w->UpDown4, w->Edit8, w->Button6, w->Button7,
@@ -211,13 +212,13 @@ TEST_F(LinkTest, ATimeOutEndsARunAndReturnsTheWindowToIdle) {
 TEST_F(LinkTest, ATimeOutRestartsTheIdlePollInterval) {
     // A read times out while the idle poll runs (the window's "Test"): the handler stops
     // the poll and starts it again, so the next tick is a whole interval later.
-    ctx().Timer3.setEnabled(true);
+    ctx().idlePollTimer.setEnabled(true);
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
-    ASSERT_LT(ctx().Timer3.timer().remainingTime(), 900);
+    ASSERT_LT(ctx().idlePollTimer.timer().remainingTime(), 900);
     serial.muted = true;
-    link().query("*idn?", 40);
-    EXPECT_TRUE(ctx().Timer3.enabled());
-    EXPECT_GT(ctx().Timer3.timer().remainingTime(), 900);
+    session().query("*idn?", 40);
+    EXPECT_TRUE(ctx().idlePollTimer.enabled());
+    EXPECT_GT(ctx().idlePollTimer.timer().remainingTime(), 900);
 }
 
 TEST_F(LinkTest, OtherErrorCodesOnlyRecordTheCodeAndClearTheFault) {
@@ -234,7 +235,7 @@ TEST_F(LinkTest, OtherErrorCodesOnlyRecordTheCodeAndClearTheFault) {
         st().commsFault = 1;
         serial.fail(code);
         EXPECT_EQ(st().commsFault, 0);
-        EXPECT_EQ(st().lastLinkError, code);
+        EXPECT_EQ(session().lastError(), code);
         EXPECT_EQ(status(), "Sequence Running");
         EXPECT_TRUE(ctx().Timer2.enabled());
         EXPECT_TRUE(w->Button5->isEnabled());
@@ -255,9 +256,9 @@ TEST_F(LinkTest, HealthyIdleTickShowsWaitingAfterSixExchanges) {
     setSendButtons(false);
     f()->setStatus("No communication with PSU");
     st().commsFault = 1;
-    ctx().Timer3.setEnabled(true);
+    ctx().idlePollTimer.setEnabled(true);
 
-    link().Timer3Timer();
+    link().idlePoll();
 
     EXPECT_EQ(status(), "Waiting");
     EXPECT_EQ(st().commsFault, 0);
@@ -272,7 +273,7 @@ TEST_F(LinkTest, HealthyIdleTickShowsWaitingAfterSixExchanges) {
     EXPECT_EQ(st().outputOn, 1);
     EXPECT_EQ(st().currentLimit, 0);
     EXPECT_TRUE(sendButtonsOn());
-    EXPECT_TRUE(ctx().Timer3.enabled());
+    EXPECT_TRUE(ctx().idlePollTimer.enabled());
 }
 
 TEST_F(LinkTest, IdleTickReadoutsForEachState) {
@@ -295,7 +296,7 @@ TEST_F(LinkTest, IdleTickReadoutsForEachState) {
         supply.replies = {{"out?", k.out},      {"m?", k.mode},        {"v?", "Vset V\n"},
                           {"i?", "Iset I\r\n"}, {"vo?", "Vout V\r\n"}, {"io?", "Iout I\n"}};
         serial.clearRecords();
-        link().Timer3Timer();
+        link().idlePoll();
         Calls expected = {"out?", "m?", "out?", "m?"};
         expected.insert(expected.end(), k.queries.begin(), k.queries.end());
         EXPECT_EQ(supply.heard, expected);
@@ -335,10 +336,10 @@ TEST_F(LinkTest, SuspendedTicksSendNothing) {
     st().commsSuspended = 1;
     f()->Panel1->setText("1.00");
     for (int i = 0; i < 3; ++i) {
-        link().Timer3Timer();
+        link().idlePoll();
         EXPECT_TRUE(serial.calls.empty());
         EXPECT_EQ(status(), "Comms Suspended");
-        EXPECT_TRUE(ctx().Timer3.enabled());
+        EXPECT_TRUE(ctx().idlePollTimer.enabled());
     }
     EXPECT_EQ(panel1(), "1.00");
 }
@@ -347,7 +348,7 @@ TEST_F(LinkTest, TimeOutOnOutQueryGoesStraightToThePollWhichOnlySetsOutputOn) {
     st().outputOn = 0;
     setSendButtons(true);
     serial.muted = true;
-    link().Timer3Timer();
+    link().idlePoll();
     EXPECT_EQ(serial.calls, (Calls{"PortWrite(out?)", "PortWrite(\\r)", "PortRead(10)"}));
     EXPECT_EQ(status(), "No communication with PSU - waiting for it to return");
     EXPECT_EQ(st().commsFault, 1);
@@ -355,7 +356,7 @@ TEST_F(LinkTest, TimeOutOnOutQueryGoesStraightToThePollWhichOnlySetsOutputOn) {
     EXPECT_FALSE(sendButtonsOn());
     EXPECT_EQ(panel1(), ". . .");
     EXPECT_EQ(panel2(), ". . .");
-    EXPECT_TRUE(ctx().Timer3.enabled()) << "polling continues";
+    EXPECT_TRUE(ctx().idlePollTimer.enabled()) << "polling continues";
 }
 
 TEST_F(LinkTest, TimeOutOnModeQueryStillTestsWhatArrived) {
@@ -364,7 +365,7 @@ TEST_F(LinkTest, TimeOutOnModeQueryStillTestsWhatArrived) {
     supply.replies = {{"out?", "Out OFF\n"}, {"m?", "M: I"}};
     st().currentLimit = 0;
     f()->lim_led->setBrushColor(lampOn());
-    link().Timer3Timer();
+    link().idlePoll();
     EXPECT_EQ(supply.heard, (Calls{"out?", "m?"}));
     EXPECT_EQ(st().currentLimit, 1);
     EXPECT_FALSE(lit(f()->lim_led)) << "the lamps are dark once the link is lost";
@@ -378,12 +379,12 @@ TEST_F(LinkTest, TimeOutOnModeQueryStillTestsWhatArrived) {
 TEST_F(LinkTest, SendButtonsGoOffOnATimeOutAndComeBackOnTheNextHealthyTick) {
     setSendButtons(true);
     serial.sim()->engine.setMuted(true);
-    link().Timer3Timer();
+    link().idlePoll();
     EXPECT_FALSE(sendButtonsOn());
-    link().Timer3Timer();
+    link().idlePoll();
     EXPECT_FALSE(sendButtonsOn());
     serial.sim()->engine.setMuted(false);
-    link().Timer3Timer();
+    link().idlePoll();
     EXPECT_TRUE(sendButtonsOn());
     EXPECT_EQ(status(), "Waiting");
     EXPECT_EQ(panel1(), "0.00");
@@ -393,21 +394,21 @@ TEST_F(LinkTest, TimeOutOnAReadingKeepsNoReadingAndStopsTheExchange) {
     ScriptedSupply supply(serial);
     supply.replies = {{"out?", "Out OFF\n"}, {"m?", "M: V\n"}, {"v?", "V1.00\n"}};
     // "i?" gets no answer.
-    link().Timer3Timer();
+    link().idlePoll();
     EXPECT_EQ(supply.heard, (Calls{"out?", "m?", "out?", "m?", "i?"}));
     EXPECT_EQ(status(), "No communication with PSU - waiting for it to return");
     EXPECT_EQ(panel1(), ". . .");
     EXPECT_EQ(panel2(), ". . .");
 }
 
-// --- PollStatus ---------------------------------------------------------------------------
+// --- pollStatus ---------------------------------------------------------------------------
 
 TEST_F(LinkTest, PollStatusKeepsTheOutputStateOnAReplyOfAnotherForm) {
     ScriptedSupply supply(serial);
     supply.replies = {{"out?", "Out\n"}, {"m?", "M: V\n"}};
     st().outputOn = 0;
     f()->on_led->setBrushColor(lampOff());
-    link().PollStatus();
+    link().pollStatus();
     EXPECT_EQ(st().outputOn, 0) << "a short reply is no reading";
     EXPECT_FALSE(lit(f()->on_led)) << "a short reply changes no lamp";
     EXPECT_EQ(supply.heard, (Calls{"out?", "m?"}));
@@ -416,7 +417,7 @@ TEST_F(LinkTest, PollStatusKeepsTheOutputStateOnAReplyOfAnotherForm) {
     serial.clearRecords();
     st().outputOn = 0;
     st().commsFault = 1;
-    link().PollStatus();
+    link().pollStatus();
     EXPECT_EQ(st().outputOn, 1);
     EXPECT_TRUE(serial.calls.empty());
 }
@@ -430,7 +431,7 @@ TEST_F(LinkTest, OddModeCharacterChangesNothing) {
             st().commsFault = 0;
             st().currentLimit = before;
             f()->lim_led->setBrushColor(before ? lampOn() : lampOff());
-            link().PollStatus();
+            link().pollStatus();
             EXPECT_EQ(st().currentLimit, before) << visible(mode);
             EXPECT_EQ(lit(f()->lim_led), before == 1) << visible(mode);
         }
@@ -450,7 +451,7 @@ TEST_F(LinkTest, OutputOffWithoutLimitRewritesTheSettingsWithTwoDecimals) {
         serial.clearRecords();
         st().voltsText = k.volts;
         st().ampsText = k.amps;
-        link().PollStatus();
+        link().pollStatus();
         EXPECT_EQ(visible(serial.wire), "out?\\rm?\\r") << "no reading is asked for";
         EXPECT_EQ(st().voltsText.str(), k.volts2);
         EXPECT_EQ(st().ampsText.str(), k.amps2);
@@ -476,7 +477,7 @@ TEST_F(LinkTest, PollStatusTableOfStates) {
             {"out?", k.out}, {"m?", k.mode}, {"vo?", "Vout V\n"}, {"io?", "Iout I\n"}};
         st().voltsText = "7.5";
         st().ampsText = ".25";
-        link().PollStatus();
+        link().pollStatus();
         EXPECT_EQ(supply.heard, k.heard);
         EXPECT_EQ(panel1(), k.volts);
         EXPECT_EQ(panel2(), k.amps);
@@ -487,7 +488,7 @@ TEST_F(LinkTest, PollStatusTimeOutOnAReadingKeepsNoReading) {
     ScriptedSupply supply(serial);
     supply.replies = {{"out?", "Out ON\n"}, {"m?", "M: V\n"}, {"io?", "I0."}}; // cut short
     st().voltsText = "3";
-    link().PollStatus();
+    link().pollStatus();
     EXPECT_EQ(st().commsFault, 1);
     EXPECT_EQ(panel1(), ". . .");
     EXPECT_EQ(panel2(), ". . .");
@@ -495,26 +496,26 @@ TEST_F(LinkTest, PollStatusTimeOutOnAReadingKeepsNoReading) {
 }
 
 TEST_F(LinkTest, ManualPollRearmsOnlyWithoutAFault) {
-    ctx().Timer1.setEnabled(true);
-    link().Timer1Timer();
-    EXPECT_TRUE(ctx().Timer1.enabled());
+    ctx().manualPollTimer.setEnabled(true);
+    link().manualPoll();
+    EXPECT_TRUE(ctx().manualPollTimer.enabled());
     EXPECT_EQ(reads(), 2); // output off, no limit: "out?" and "m?"
     serial.muted = true;
-    link().Timer1Timer();
-    EXPECT_FALSE(ctx().Timer1.enabled());
-    EXPECT_TRUE(ctx().Timer3.enabled()) << "the idle poll runs again";
+    link().manualPoll();
+    EXPECT_FALSE(ctx().manualPollTimer.enabled());
+    EXPECT_TRUE(ctx().idlePollTimer.enabled()) << "the idle poll runs again";
 }
 
 TEST_F(LinkTest, TimersAreWiredToThePolls) {
     // The timers' own signal runs the handler through the guard.
-    emit ctx().Timer3.timeout();
+    emit ctx().idlePollTimer.timeout();
     EXPECT_EQ(reads(), 6);
     serial.clearRecords();
-    emit ctx().Timer1.timeout();
+    emit ctx().manualPollTimer.timeout();
     EXPECT_EQ(reads(), 2);
 }
 
-// --- IdentifyInstrument -------------------------------------------------------------------
+// --- identify -------------------------------------------------------------------
 
 TEST_F(LinkTest, IdentificationComparesTheReplyWithTheSelectedModel) {
     struct Case {
@@ -549,7 +550,7 @@ TEST_F(LinkTest, IdentificationComparesTheReplyWithTheSelectedModel) {
         st().commsFault = 1;
         st().connectedModel = 5;
         f()->Button8->setEnabled(false);
-        link().IdentifyInstrument();
+        link().identify();
         EXPECT_EQ(serial.calls, (Calls{"PortReset", "PortConfigure(1)", "PortWrite(\\r)",
                                        "PortWrite(*idn?)", "PortWrite(\\r)", "PortRead(40)"}));
         EXPECT_EQ(st().connectedModel, k.connected);
@@ -563,7 +564,7 @@ TEST_F(LinkTest, IdentificationTimeOutAbortsTheStart) {
     st().connectedModel = 1;
     f()->Button8->setEnabled(false);
     serial.muted = true;
-    link().IdentifyInstrument();
+    link().identify();
     EXPECT_EQ(st().commsFault, 1);
     EXPECT_EQ(st().connectedModel, 0);
     EXPECT_EQ(status(), "No PSU detected - Sequence aborted - waiting for it to return");
@@ -574,7 +575,7 @@ TEST_F(LinkTest, IdentificationReopensThePortTheControlHas) {
     // The port was released (Quit answered with Cancel): identification opens it again.
     serial.PortReset();
     ASSERT_FALSE(serial.open);
-    link().IdentifyInstrument();
+    link().identify();
     EXPECT_TRUE(serial.open);
     EXPECT_EQ(serial.openPort, 1);
     EXPECT_EQ(st().commsFault, 0);

@@ -31,11 +31,11 @@ TEST_F(FrontPanelTest, OnOffTogglesTheOutput) {
     panel().toggleOutput();
     EXPECT_EQ(sent(), bytes("OFF\r"));
     EXPECT_EQ(st().outputOn, 0);
-    EXPECT_FALSE(ctx().Timer1.enabled()) << "no run, no run poll";
+    EXPECT_FALSE(ctx().manualPollTimer.enabled()) << "no run, no run poll";
 
     // It toggles what the last poll reported.
     supply().setOutputOn(true);
-    link().Timer3Timer();
+    link().idlePoll();
     sent();
     panel().toggleOutput();
     EXPECT_EQ(sent(), bytes("OFF\r"));
@@ -49,21 +49,21 @@ TEST_F(FrontPanelTest, AGarbageStatusReplyChangesNothingTheProgramBelieves) {
         for (bool on : {false, true}) {
             SCOPED_TRACE(on ? "output on" : "output off");
             supply().setOutputOn(on);
-            link().Timer3Timer(); // a healthy poll: the program knows the state
+            link().idlePoll(); // a healthy poll: the program knows the state
             ASSERT_EQ(st().outputOn, on ? 1 : 0);
             const int limit = st().currentLimit;
             const auto lamp = f()->on_led->brushColor();
             // Every status reply of the next idle tick is spoilt.
             for (int i = 0; i < 4; ++i)
                 supply().addFault(fault);
-            link().Timer3Timer();
+            link().idlePoll();
             EXPECT_EQ(st().outputOn, on ? 1 : 0);
             EXPECT_EQ(st().currentLimit, limit);
             EXPECT_EQ(f()->on_led->brushColor(), lamp);
-            // The same inside PollStatus alone.
+            // The same inside pollStatus alone.
             supply().addFault(fault);
             supply().addFault(fault);
-            link().PollStatus();
+            link().pollStatus();
             EXPECT_EQ(st().outputOn, on ? 1 : 0);
             EXPECT_EQ(st().currentLimit, limit);
             sent();
@@ -80,7 +80,7 @@ TEST_F(FrontPanelTest, OnOffWithALinkFaultSendsNothingButStartsTheRunPoll) {
     panel().toggleOutput();
     EXPECT_EQ(sent(), "");
     EXPECT_EQ(st().outputOn, 0);
-    EXPECT_FALSE(ctx().Timer1.enabled());
+    EXPECT_FALSE(ctx().manualPollTimer.enabled());
 
     // During an automatic run ON/OFF starts the 333 ms poll, which the completion stops.
     steps(2);
@@ -90,27 +90,27 @@ TEST_F(FrontPanelTest, OnOffWithALinkFaultSendsNothingButStartsTheRunPoll) {
     st().commsFault = 1;
     panel().toggleOutput();
     EXPECT_EQ(sent(), "");
-    EXPECT_TRUE(ctx().Timer1.enabled());
+    EXPECT_TRUE(ctx().manualPollTimer.enabled());
     st().commsFault = 0;
     panel().toggleOutput();
     EXPECT_EQ(sent(), bytes("ON\r"));
     runner().Timer2Timer();
     runner().Timer2Timer();
     EXPECT_EQ(status(), "Sequence Complete");
-    EXPECT_FALSE(ctx().Timer1.enabled());
+    EXPECT_FALSE(ctx().manualPollTimer.enabled());
 }
 
 TEST_F(FrontPanelTest, SuspendedCommunicationOnlySaysSo) {
     st().commsSuspended = 1;
-    ctx().Timer3.setEnabled(false);
+    ctx().idlePollTimer.setEnabled(false);
     using Handler = void (FrontPanel::*)();
     for (Handler h :
          {&FrontPanel::toggleOutput, &FrontPanel::showVoltsPreset, &FrontPanel::showAmpsPreset}) {
         f()->setStatus("Waiting");
-        ctx().Timer3.setEnabled(false);
+        ctx().idlePollTimer.setEnabled(false);
         (panel().*h)();
         EXPECT_EQ(status(), "Comms Suspended");
-        EXPECT_TRUE(ctx().Timer3.enabled());
+        EXPECT_TRUE(ctx().idlePollTimer.enabled());
     }
     EXPECT_TRUE(serial.calls.empty());
     EXPECT_TRUE(win().Form6->isHidden());
@@ -447,7 +447,7 @@ TEST_F(FrontPanelTest, DecimalCommaDesktopStillSendsAPoint) {
     st().outputOn = 0;
     st().currentLimit = 0;
     serial.sim()->engine.setOutputOn(false);
-    link().PollStatus();
+    link().pollStatus();
     EXPECT_EQ(f()->Panel1->text(), "12.51");
     std::setlocale(LC_ALL, old.c_str());
     QLocale::setDefault(QLocale::c());

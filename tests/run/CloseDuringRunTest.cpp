@@ -85,7 +85,7 @@ TEST_P(CloseDuringRunCases, NoKeepsTheRunAndYesStopsItAsStopDoesThenCloses) {
     EXPECT_EQ(sent(), bytes("OFF\r"));
     EXPECT_EQ(st().stepIndex, -1);
     EXPECT_FALSE(ctx().Timer2.enabled());
-    EXPECT_FALSE(ctx().Timer3.enabled());
+    EXPECT_FALSE(ctx().idlePollTimer.enabled());
     EXPECT_EQ(logEnd(), "# ended: stopped, program closed");
     EXPECT_EQ(readConfigFile(), "1,1,0");
 }

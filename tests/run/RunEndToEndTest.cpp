@@ -56,7 +56,7 @@ TEST_F(RunEndToEnd, ThreeStepsAtOneHundredMilliseconds) {
     ASSERT_TRUE(waitForStatus("Sequence Complete", 3000)) << status();
     EXPECT_EQ(ctx().st.stepIndex, -1);
     EXPECT_TRUE(prompts.shown.empty());
-    ctx().Timer3.setEnabled(false);
+    ctx().idlePollTimer.setEnabled(false);
     ASSERT_TRUE(sim->sync().has_value()); // every command has reached the trace
 
     std::vector<std::string> got;
@@ -109,7 +109,7 @@ TEST_F(RunEndToEnd, ACablePulledMidRunEndsTheRunAndAfterPlugANewRunStarts) {
 
     sim->command("plug");
     ASSERT_TRUE(sim->waitForLine("plugged").has_value());
-    ctx().Timer3.setEnabled(false);
+    ctx().idlePollTimer.setEnabled(false);
     steps(2);
     f()->Button8->click();
     EXPECT_EQ(status(), "Sequence Running");
@@ -134,7 +134,7 @@ TEST_F(RunEndToEnd, TheLogAddsNotOneByteOnTheWire) {
         ASSERT_TRUE(waitForStatus("Sequence Complete", 3000)) << status();
         EXPECT_EQ(f()->windowTitle(), "Kadenzo");
         EXPECT_EQ(f()->SetLabel->text(), "Set 3.00 V 0.30 A");
-        ctx().Timer3.setEnabled(false);
+        ctx().idlePollTimer.setEnabled(false);
         ASSERT_TRUE(sim->sync().has_value());
         std::vector<std::string> got;
         const std::vector<TraceLine> lines = commands();
@@ -201,12 +201,12 @@ TEST_F(RunEndToEnd, ARunMutedAtStepFourSaysWhereAndAsksOnTheSuppliesReturn) {
         ASSERT_TRUE(sim->sync().has_value());
         const size_t before = commands().size();
         prompts.yesNo = {k.yes};
-        ctx().link->Timer3Timer();
+        ctx().link->idlePoll();
         EXPECT_EQ(status(), "Waiting");
         EXPECT_EQ(prompts.shown,
                   std::vector<std::string>{
                       "yesNo:The output is still on at 4.00 V, 0.40 A. Switch it off?"});
-        ctx().link->Timer3Timer();
+        ctx().link->idlePoll();
         EXPECT_EQ(prompts.shown.size(), 1u) << "asked once";
         ASSERT_TRUE(sim->sync().has_value());
         std::vector<std::string> heard = commandTexts();

@@ -32,7 +32,7 @@ inline std::string stepBytes(const std::string& volts, const std::string& amps) 
     return "v " + volts + "\ri " + amps + "\r";
 }
 inline const std::string kIdnBytes = "\r*idn?\r";
-// PollStatus with the output off and no current limit, and with the output on.
+// pollStatus with the output off and no current limit, and with the output on.
 inline const std::string kPollOff = "out?\rm?\r";
 inline const std::string kPollOn = "out?\rm?\rio?\r";
 
@@ -88,9 +88,9 @@ protected:
         EXPECT_TRUE(win().Form2->StringGrid1->isEnabled());
         EXPECT_TRUE(win().Form2->File1->menuAction()->isEnabled());
         EXPECT_TRUE(win().Form3->isEnabled());
-        EXPECT_FALSE(ctx().Timer1.enabled());
+        EXPECT_FALSE(ctx().manualPollTimer.enabled());
         EXPECT_FALSE(ctx().Timer2.enabled());
-        EXPECT_TRUE(ctx().Timer3.enabled());
+        EXPECT_TRUE(ctx().idlePollTimer.enabled());
         EXPECT_EQ(f()->Edit4->text(), " ---");
         EXPECT_EQ(f()->ProgressBar1->value(), 0);
     }
@@ -112,7 +112,7 @@ protected:
         EXPECT_FALSE(win().Form7->Button1->isEnabled());
         EXPECT_TRUE(win().Form3->isEnabled());
         EXPECT_TRUE(ctx().Timer2.enabled());
-        EXPECT_FALSE(ctx().Timer3.enabled());
+        EXPECT_FALSE(ctx().idlePollTimer.enabled());
     }
     void expectManualRunning() {
         SCOPED_TRACE("manual run");
@@ -127,9 +127,9 @@ protected:
         EXPECT_FALSE(win().Form2->StringGrid1->isEnabled());
         EXPECT_FALSE(win().Form3->isEnabled());
         EXPECT_TRUE(win().Form6->Button1->isEnabled());
-        EXPECT_TRUE(ctx().Timer1.enabled());
+        EXPECT_TRUE(ctx().manualPollTimer.enabled());
         EXPECT_FALSE(ctx().Timer2.enabled());
-        EXPECT_FALSE(ctx().Timer3.enabled());
+        EXPECT_FALSE(ctx().idlePollTimer.enabled());
     }
 };
 

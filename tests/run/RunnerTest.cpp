@@ -209,14 +209,14 @@ TEST_F(RunStart, ANumberBeyondThirtyTwoBitsRefusesTheStartAndSendsNothing) {
         EXPECT_EQ(prompts.shown, std::vector<std::string>{std::string("exception:") + c.message});
         EXPECT_TRUE(serial.calls.empty()) << "the port is not even reset";
         EXPECT_TRUE(f()->Button8->isEnabled());
-        EXPECT_TRUE(ctx().Timer3.enabled()) << "the idle poll goes on";
+        EXPECT_TRUE(ctx().idlePollTimer.enabled()) << "the idle poll goes on";
         expectIdle();
     }
 }
 
 TEST_F(RunStart, CommsSuspendedOnlySaysSo) {
     st().commsSuspended = 1;
-    ctx().Timer3.setEnabled(false);
+    ctx().idlePollTimer.setEnabled(false);
     runner().Button8Click();
     EXPECT_EQ(status(), "Comms Suspended");
     EXPECT_TRUE(serial.calls.empty());
@@ -226,7 +226,7 @@ TEST_F(RunStart, CommsSuspendedOnlySaysSo) {
 
 TEST_F(RunStart, AnotherModelIsRefusedAfterOnlyTheIdentification) {
     supply().setModel(sim::Model::VD826);
-    ctx().Timer3.setEnabled(true);
+    ctx().idlePollTimer.setEnabled(true);
     for (bool autoMode : {true, false}) {
         SCOPED_TRACE(autoMode ? "Auto" : "Manual");
         if (autoMode)
@@ -242,8 +242,8 @@ TEST_F(RunStart, AnotherModelIsRefusedAfterOnlyTheIdentification) {
         EXPECT_EQ(st().stepIndex, -1);
         EXPECT_TRUE(f()->Button8->isEnabled());
         EXPECT_EQ(f()->Button2->isEnabled(), autoMode) << "the automatic start enables ON/OFF";
-        EXPECT_TRUE(ctx().Timer3.enabled()) << "the idle poll asks again who is there";
-        EXPECT_FALSE(ctx().Timer1.enabled());
+        EXPECT_TRUE(ctx().idlePollTimer.enabled()) << "the idle poll asks again who is there";
+        EXPECT_FALSE(ctx().manualPollTimer.enabled());
         EXPECT_FALSE(ctx().Timer2.enabled());
         EXPECT_FALSE(f()->Button5->isEnabled());
         EXPECT_TRUE(f()->File1->menuAction()->isEnabled());
@@ -333,12 +333,12 @@ TEST_F(AutoRun, ATimeOutInsideATickEndsTheRunThere) {
         EXPECT_TRUE(abortedByTimeOut(status())) << status();
         EXPECT_EQ(st().stepIndex, -1);
         EXPECT_FALSE(ctx().Timer2.enabled());
-        EXPECT_FALSE(ctx().Timer1.enabled());
+        EXPECT_FALSE(ctx().manualPollTimer.enabled());
         EXPECT_FALSE(win().Form6->Button1->isEnabled());
         EXPECT_TRUE(f()->Button8->isEnabled());
         EXPECT_TRUE(f()->CheckBox5->isEnabled());
         EXPECT_TRUE(win().Form2->StringGrid1->isEnabled());
-        EXPECT_TRUE(ctx().Timer3.enabled());
+        EXPECT_TRUE(ctx().idlePollTimer.enabled());
 
         serial.muted = false;
         runner().Timer2Timer(); // no further tick does anything
@@ -366,9 +366,9 @@ TEST_F(RunStart, ATimeOutInTheFirstStepsPollLeavesTheWindowIdle) {
         EXPECT_EQ(sent(), bytes(kIdnBytes + "\r" + step(1) + "out?\rout?\r"));
         EXPECT_TRUE(abortedByTimeOut(status())) << status();
         EXPECT_EQ(st().stepIndex, -1);
-        EXPECT_FALSE(ctx().Timer1.enabled());
+        EXPECT_FALSE(ctx().manualPollTimer.enabled());
         EXPECT_FALSE(ctx().Timer2.enabled());
-        EXPECT_TRUE(ctx().Timer3.enabled());
+        EXPECT_TRUE(ctx().idlePollTimer.enabled());
         EXPECT_TRUE(f()->Button8->isEnabled());
         EXPECT_FALSE(f()->Button5->isEnabled());
         EXPECT_TRUE(f()->File1->menuAction()->isEnabled()) << "nothing was locked";
@@ -562,7 +562,7 @@ TEST_F(ManualRun, PlusWalksTheStepsAndCompletes) {
     expectManualRunning();
 
     runner().Button3Click();
-    EXPECT_EQ(sent(), bytes(step(2))) << "no poll: the next Timer1 tick polls";
+    EXPECT_EQ(sent(), bytes(step(2))) << "no poll: the next manualPollTimer tick polls";
     EXPECT_EQ(st().stepIndex, 2);
     EXPECT_EQ(f()->Edit4->text(), "2");
     EXPECT_EQ(f()->Edit9->text(), "step 2");
@@ -586,7 +586,7 @@ TEST_F(ManualRun, PlusWalksTheStepsAndCompletes) {
     runner().Button3Click();
     runner().Button4Click();
     EXPECT_EQ(sent(), "");
-    EXPECT_FALSE(ctx().Timer1.enabled());
+    EXPECT_FALSE(ctx().manualPollTimer.enabled());
 }
 
 TEST_F(ManualRun, MinusNeverLeavesThePass) {
@@ -600,7 +600,7 @@ TEST_F(ManualRun, MinusNeverLeavesThePass) {
     EXPECT_EQ(sent(), bytes(step(2) + step(1)));
     EXPECT_EQ(st().stepIndex, 1);
     EXPECT_TRUE(f()->Button4->isEnabled());
-    EXPECT_TRUE(ctx().Timer1.enabled());
+    EXPECT_TRUE(ctx().manualPollTimer.enabled());
     runner().Button4Click();
     EXPECT_EQ(sent(), "") << "no wrap to the last step";
     EXPECT_EQ(st().stepIndex, 1);
@@ -653,9 +653,9 @@ TEST_F(ManualRun, StopAndTheRunsOwnPoll) {
     runner().Button3Click();
     sent();
 
-    link().Timer1Timer(); // the 333 ms poll of the run
+    link().manualPoll(); // the 333 ms poll of the run
     EXPECT_EQ(sent(), bytes(kPollOff));
-    EXPECT_TRUE(ctx().Timer1.enabled());
+    EXPECT_TRUE(ctx().manualPollTimer.enabled());
 
     // "Auto DC OFF" is ticked: Stop switches the output off, as the end of the run would.
     runner().Button5Click();
@@ -670,17 +670,17 @@ TEST_F(ManualRun, ATimeOutInThePollEndsTheRun) {
     runner().Button8Click();
     sent();
     serial.muted = true;
-    link().Timer1Timer();
+    link().manualPoll();
     EXPECT_EQ(sent(), bytes("out?\rout?\r"));
     EXPECT_TRUE(abortedByTimeOut(status())) << status();
     EXPECT_EQ(st().stepIndex, -1);
-    EXPECT_FALSE(ctx().Timer1.enabled());
+    EXPECT_FALSE(ctx().manualPollTimer.enabled());
     EXPECT_FALSE(f()->Button3->isEnabled());
     EXPECT_FALSE(f()->Button4->isEnabled());
     EXPECT_TRUE(f()->Button8->isEnabled());
     runner().Button3Click();
     EXPECT_EQ(sent(), "");
-    EXPECT_FALSE(ctx().Timer1.enabled());
+    EXPECT_FALSE(ctx().manualPollTimer.enabled());
 }
 
 TEST_F(ManualRun, HiddenManualStepButtonStartsDirectly) {

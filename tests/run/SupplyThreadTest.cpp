@@ -106,12 +106,12 @@ TEST_F(SupplyThreadRun, AnAutomaticRunSendsExactlyTheSameCommands) {
     f()->CheckBox3->setChecked(true); // "Auto DC ON"
     f()->CheckBox4->setChecked(true); // "Auto DC OFF"
     // The idle poll is stopped first, so that the trace holds only the run.
-    onSupply([this] { ctx().Timer3.setEnabled(false); });
+    onSupply([this] { ctx().idlePollTimer.setEnabled(false); });
     ASSERT_TRUE(sim->sync().has_value());
     const size_t before = commands().size();
     f()->Button8->click();
     ASSERT_TRUE(waitForStatus("Sequence Complete", 3000)) << status();
-    onSupply([this] { ctx().Timer3.setEnabled(false); });
+    onSupply([this] { ctx().idlePollTimer.setEnabled(false); });
     EXPECT_EQ(onSupply([this] { return ctx().st.stepIndex; }), -1);
     EXPECT_TRUE(prompts.shown.empty());
     ASSERT_TRUE(sim->sync().has_value());

@@ -7,6 +7,7 @@ namespace kadenzo::test {
 BehaviourFixture::BehaviourFixture()
     : c(serial, prompts, {main, editorView, commsView, presetVolts, presetAmps}) {
     c.link = &link;
+    c.session = &session;
     c.runner = &runner;
     c.panel = &panel;
     c.editor = &editor;

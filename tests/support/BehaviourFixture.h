@@ -37,7 +37,8 @@ protected:
     FakeCommsView commsView;
     FakePresetView presetVolts, presetAmps;
     Context c;
-    Link link{c};
+    SupplySession session{serial, c.st, c.events};
+    Link link{c, session};
     Runner runner{c};
     FrontPanel panel{c};
     SequenceEditor editor{c};

@@ -59,7 +59,7 @@ protected:
             return;
         }
         ASSERT_TRUE(serial->isOpen());
-        ctx().Timer3.setEnabled(false);
+        ctx().idlePollTimer.setEnabled(false);
     }
 
     void TearDown() override {

@@ -74,10 +74,10 @@ TEST_F(CommsWindowTest, AFirstRunShowsNoPortOpensNoneAndSaysHowToChoose) {
     EXPECT_EQ(win().Form1->status(), "No port chosen - Comms, Configure");
     // The idle poll sends nothing anywhere and keeps the hint; Test has no port to ask.
     serial.clearRecords();
-    ctx().link->Timer3Timer();
+    ctx().link->idlePoll();
     EXPECT_EQ(serial.wire, "");
     EXPECT_EQ(win().Form1->status(), "No port chosen - Comms, Configure");
-    EXPECT_TRUE(ctx().Timer3.enabled());
+    EXPECT_TRUE(ctx().idlePollTimer.enabled());
     // Start opens nothing either.
     win().Form1->Button8->click();
     EXPECT_EQ(serial.wire, "");
@@ -346,7 +346,7 @@ const std::string kVd826 = "BRENNIK,VD 826R,0,1.12\n";
 
 TEST_F(FindSupply, AsksEachListedPortOnlyWhenPressedAndOpensTheOnlyOneThatAnswered) {
     startFirstRun({{3, kKm417}});
-    ctx().link->Timer3Timer();
+    ctx().link->idlePoll();
     EXPECT_TRUE(serial.calls.empty()) << "nothing is sent before the search is asked for";
 
     w()->Button3->click();
@@ -381,7 +381,7 @@ TEST_F(FindSupply, SeveralAnswersAreListedAndTheUsersPickIsOpened) {
     EXPECT_EQ(win().Form1->status(),
               "Unit connected and sequence do not match: VD 826R found, KM 417R wanted");
     serial.clearRecords();
-    ctx().link->Timer3Timer();
+    ctx().link->idlePoll();
     EXPECT_EQ(visible(serial.wire), "\\n*idn?\\n");
     // The right model chosen: identified once more, and the idle poll follows (this scripted
     // supply answers nothing else).
