@@ -136,7 +136,7 @@ Kadenzo::Kadenzo(TCWSerial& serial, Prompts& prompts, Threads threads)
         w->setAttribute(Qt::WA_QuitOnClose, false);
     if (supply_) {
         followWindows();
-        bridge_->refresh();
+        bridge_->pushInputs();
         c.onSupply([this] { comms_->FormCreate(); });
     }
 }
@@ -153,7 +153,7 @@ Prompts& Kadenzo::behaviourPrompts(Prompts& prompts) {
 }
 
 void Kadenzo::startSupplyThread(TCWSerial& serial) {
-    c.bridge = bridge_.get();
+    c.dispatcher = bridge_.get();
     c.windowEvents = &windowEvents_;
     bridge_->forwardEvents(c.events, windowEvents_);
     // A run plays the supply thread's copy of the steps, taken at its start; the editor's
@@ -163,31 +163,28 @@ void Kadenzo::startSupplyThread(TCWSerial& serial) {
         c.onWindows([this, row = to.row] { c.table.setCurrentRow(row); });
     };
     QThread* thread = supply_->qthread();
-    for (WindowTimer* t : {&c.Timer1, &c.Timer2, &c.Timer3})
+    for (WindowTimer* t : {&c.Timer1, &c.stepTimer, &c.Timer3})
         t->moveToThread(thread);
     serial.moveToThread(thread);
 }
 
 void Kadenzo::followWindows() {
-    // Whatever the behaviour reads from the windows follows the user's changes.
+    // The inputs handlers on the supply's side read are handed over as the user changes
+    // them (the run settings go to the runner, see bindMainWindow).
     TForm1* f = form1_.get();
-    auto follow = [this](auto* sender, auto signal) {
-        QObject::connect(sender, signal, sender, [this] {
-            if (c.bridge)
-                c.bridge->refresh();
-        });
+    auto follow = [this](auto* sender, auto signal, Input input) {
+        QObject::connect(sender, signal, sender, [this, input] { bridge_->pushInput(input); });
     };
-    for (QCheckBox* box : {f->CheckBox3, f->CheckBox4, f->CheckBox5})
-        follow(box, &QCheckBox::toggled);
-    for (QRadioButton* radio : {f->RadioButton1, f->RadioButton2})
-        follow(radio, &QRadioButton::toggled);
-    for (QLineEdit* edit : {f->Edit1, f->Edit2, f->Edit7, f->Edit8, form6_->Edit1, form7_->Edit1})
-        follow(edit, &QLineEdit::textChanged);
-    for (QAction* item :
-         {f->KM417R1, f->Vd826R1, f->Zn826R1, form2_->KM417R1, form2_->Vd826R1, form2_->ZN826R1})
-        follow(item, &QAction::toggled);
-    follow(form3_->comport_combo, &QComboBox::currentTextChanged);
-    follow(form3_->CheckBox1, &QCheckBox::toggled);
+    follow(f->Edit1, &QLineEdit::textChanged, Input::FineVolts);
+    follow(f->Edit2, &QLineEdit::textChanged, Input::FineAmps);
+    follow(form6_->Edit1, &QLineEdit::textChanged, Input::VoltsEntry);
+    follow(form7_->Edit1, &QLineEdit::textChanged, Input::AmpsEntry);
+    for (QAction* item : {f->KM417R1, f->Vd826R1, f->Zn826R1})
+        follow(item, &QAction::toggled, Input::MainTicks);
+    for (QAction* item : {form2_->KM417R1, form2_->Vd826R1, form2_->ZN826R1})
+        follow(item, &QAction::toggled, Input::EditorTicks);
+    follow(form3_->comport_combo, &QComboBox::currentTextChanged, Input::Port);
+    follow(form3_->CheckBox1, &QCheckBox::toggled, Input::Firmware);
 }
 
 void Kadenzo::syncSupply() {
@@ -222,7 +219,7 @@ Kadenzo::~Kadenzo() {
         // this thread, which deletes them.
         QThread* here = QThread::currentThread();
         supply_->call([this, here] {
-            for (WindowTimer* t : {&c.Timer1, &c.Timer2, &c.Timer3}) {
+            for (WindowTimer* t : {&c.Timer1, &c.stepTimer, &c.Timer3}) {
                 t->setEnabled(false);
                 t->moveToThread(here);
             }
@@ -234,7 +231,7 @@ Kadenzo::~Kadenzo() {
         // What the supply's side posted last is shown no more; whatever the windows still
         // set off while they are taken down runs here, on the one thread left.
         windowsMailbox_.reset();
-        c.bridge = nullptr;
+        c.dispatcher = &c.oneThread;
     }
     // The serial control outlives us: its error event must not reach a dead window.
     c.CWSerial1.OnError = nullptr;

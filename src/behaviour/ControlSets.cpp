@@ -21,7 +21,7 @@ constexpr Row kTimers[] = {
     // Timer1: the manual start arms it itself after the first step.
     {{_, _, Off, Off, Off, Off}, &Context::Timer1},
     // Timer2: the automatic start sets the step time and arms it itself.
-    {{_, _, Off, Off, _, Off}, &Context::Timer2},
+    {{_, _, Off, Off, _, Off}, &Context::stepTimer},
     {{Off, Off, On, On, On, On}, &Context::Timer3},
 };
 

@@ -67,7 +67,7 @@ void Link::CWSerial1Error(TCWSerial&, int32_t errorCode, const std::string&) {
     const int32_t step = st.stepIndex;
     MainView& v = c.main;
     c.Timer1.setEnabled(false);
-    c.Timer2.setEnabled(false);
+    c.stepTimer.setEnabled(false);
     c.Timer3.setEnabled(false);
     st.commsFault = 1;
     // Start, mode and loop controls on, Send and Stop off, the hidden step buttons on,
@@ -96,7 +96,7 @@ void Link::CWSerial1Error(TCWSerial&, int32_t errorCode, const std::string&) {
         tellState(LinkState::NoPort);
     }
     if (running) {
-        const RunEnded end = c.runner ? c.runner->endEvent(RunEnd::LinkLost, step)
+        const RunEnded end = c.runner ? c.runner->endForLostLink(step)
                                       : RunEnded{RunEnd::LinkLost, step, 0, 0, 0, {}, {}};
         askOffOnReturn_ = outputSeenOn_;
         tellAborted(end, {});

@@ -2,6 +2,7 @@
 
 #include "behaviour/Context.h"
 #include "behaviour/Link.h"
+#include "behaviour/Runner.h"
 #include "behaviour/SequenceEditor.h"
 #include "platform/RegularFile.h"
 #include "sequence/NumberText.h"
@@ -137,8 +138,10 @@ RunLogFacts runLogFacts(const Context& c, const std::string& program) {
     if (c.editor)
         f.sequenceFile = c.editor->sequenceFile;
     f.sequenceSha256 = sequenceSha256(*c.runTable, c.st.selectedModel);
-    f.autoOn = c.main.autoOnTicked();
-    f.autoOff = c.main.autoOffTicked();
+    if (c.runner) {
+        f.autoOn = c.runner->settings().autoOn;
+        f.autoOff = c.runner->settings().autoOff;
+    }
     return f;
 }
 

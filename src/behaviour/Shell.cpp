@@ -129,7 +129,7 @@ void Shell::FormClose() {
     // Nothing is polled or stepped once the port is released (the program ends after this,
     // but the supply's thread may still see a tick before it does).
     c.Timer1.setEnabled(false);
-    c.Timer2.setEnabled(false);
+    c.stepTimer.setEnabled(false);
     c.Timer3.setEnabled(false);
     c.CWSerial1.PortReset();
 }

@@ -86,7 +86,7 @@ std::vector<Expect> expectations() {
         {widget("Send volts", [](Kadenzo& c) { return c.windows().Form6->Button1; }), "-.++.-"},
         {widget("Send amps", [](Kadenzo& c) { return c.windows().Form7->Button1; }), "-.++.-"},
         {timer("Timer1", [](Kadenzo& c) { return &c.context().Timer1; }), "..----"},
-        {timer("Timer2", [](Kadenzo& c) { return &c.context().Timer2; }), "..--.-"},
+        {timer("stepTimer", [](Kadenzo& c) { return &c.context().stepTimer; }), "..--.-"},
         {timer("Timer3", [](Kadenzo& c) { return &c.context().Timer3; }), "--++++"},
     };
 }

@@ -103,7 +103,7 @@ TEST_F(LinkReturnOnFakes, StartWhileWaitingAsksOnceAndLeavesTheWatchGoingOn) {
     steps(2);
     loseIt();
     main.startEnabled = false; // as Start leaves it while it starts
-    runner.Button8Click();
+    start();
     EXPECT_EQ(sent(), "\r*idn?\r");
     EXPECT_EQ(main.statusText, "No PSU detected - Sequence aborted - waiting for it to return");
     EXPECT_TRUE(main.startEnabled);
@@ -111,7 +111,7 @@ TEST_F(LinkReturnOnFakes, StartWhileWaitingAsksOnceAndLeavesTheWatchGoingOn) {
     EXPECT_TRUE(starts.empty());
     // It answers: Start works at once, and the watch is over.
     serial.muted = false;
-    runner.Button8Click();
+    start();
     EXPECT_EQ(c.st.stepIndex, 1);
     EXPECT_FALSE(link.waiting());
 }
@@ -137,12 +137,12 @@ protected:
         steps(10);
         main.manual = false;
         main.autoOn = autoOn;
-        runner.Button8Click();
-        runner.Timer2Timer();
-        runner.Timer2Timer();
+        start();
+        runner.onStepTimer();
+        runner.onStepTimer();
         ASSERT_EQ(c.st.stepIndex, 3);
         serial.muted = true;
-        runner.Timer2Timer(); // step 4 goes out, its poll meets silence
+        runner.onStepTimer(); // step 4 goes out, its poll meets silence
         sent();
     }
 };
@@ -168,7 +168,7 @@ TEST_F(AbortedRun, TheNoticeSaysWhereAndWhatWasSentLast) {
     prompts.yesNo = {false};
     link.Timer3Timer();
     EXPECT_EQ(c.st.stepIndex, -1);
-    EXPECT_FALSE(c.Timer2.enabled());
+    EXPECT_FALSE(c.stepTimer.enabled());
 }
 
 TEST_F(AbortedRun, OnItsReturnTheUserIsAskedOnceAboutTheOutput) {
@@ -213,15 +213,15 @@ TEST_F(AbortedRun, AStepWhoseWritesFailedIsNotCountedAsSent) {
     steps(10);
     main.manual = false;
     main.autoOn = true;
-    runner.Button8Click();
+    start();
     for (int tick = 0; tick < 3; ++tick)
-        runner.Timer2Timer();
+        runner.onStepTimer();
     ASSERT_EQ(c.st.stepIndex, 4);
     ASSERT_EQ(told.size(), 8u);
     serial.existing.clear();
     serial.PortReset();
     sent();
-    runner.Timer2Timer();
+    runner.onStepTimer();
     EXPECT_EQ(sent(), "");
     EXPECT_EQ(c.st.stepIndex, -1);
     EXPECT_EQ(told.size(), 8u) << "told as sent: " << told.back().text;
@@ -290,12 +290,12 @@ TEST_F(AbortedRun, AnAnswerAfterTheUserTookTheSupplyOverSendsNothing) {
         const char* name;
         std::function<void()> act;
     } cases[] = {
-        {"Start", [this] { runner.Button8Click(); }},
+        {"Start", [this] { start(); }},
         {"ON/OFF", [this] { panel.Button2Click(); }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        runner.Button5Click();
+        runner.stop();
         serial.sim()->engine.setOutputOn(false);
         serial.muted = false;
         prompts.clear();
@@ -339,10 +339,10 @@ TEST_F(AbortedRun, StopWithAutoDcOffSwitchesOffAndSaysSo) {
     main.manual = false;
     main.autoOn = true;
     main.autoOff = true;
-    runner.Button8Click();
-    runner.Timer2Timer();
+    start();
+    runner.onStepTimer();
     sent();
-    runner.Button5Click();
+    runner.stop();
     EXPECT_EQ(sent(), "OFF\r");
     EXPECT_EQ(main.notices, Calls{"Run aborted at step 2 of 10, pass 1 of 1: stopped. Last sent: "
                                   "2.00 V, 0.20 A. The output was switched off"});
@@ -360,7 +360,7 @@ TEST_F(LinkReturnOnFakes, AnotherModelShowsNothingStaleAndWorksAgainWithTheRight
     ASSERT_NE(main.volts, ". . .");
     c.st.selectedModel = 2;
     editorView.ticks = main.ticks = {false, true, false};
-    runner.Button8Click();
+    start();
     EXPECT_EQ(sent(), "\r*idn?\r");
     EXPECT_EQ(main.statusText,
               "Unit connected and sequence do not match: KM 417R found, VD 826R wanted");
@@ -387,14 +387,14 @@ TEST_F(LinkReturnOnFakes, AnotherModelShowsNothingStaleAndWorksAgainWithTheRight
     EXPECT_TRUE(presetVolts.sendEnabled);
     panel.Button2Click();
     EXPECT_EQ(sent(), "OFF\r");
-    runner.Button8Click();
+    start();
     EXPECT_EQ(c.st.stepIndex, 1) << "Start works again";
 }
 
 TEST_F(LinkReturnOnFakes, TheSupplyChangingToTheSelectedModelEndsTheMismatch) {
     steps(2);
     c.st.selectedModel = 2;
-    runner.Button8Click();
+    start();
     ASSERT_TRUE(link.wrongModel());
     serial.sim()->engine.setModel(sim::Model::VD826);
     sent();
@@ -406,7 +406,7 @@ TEST_F(LinkReturnOnFakes, TheSupplyChangingToTheSelectedModelEndsTheMismatch) {
 TEST_F(LinkReturnOnFakes, ASupplyOfAnotherModelThatFallsSilentIsWatchedForLikeAnyOther) {
     steps(2);
     c.st.selectedModel = 2;
-    runner.Button8Click();
+    start();
     ASSERT_TRUE(link.wrongModel());
     serial.muted = true;
     link.Timer3Timer();
@@ -417,7 +417,7 @@ TEST_F(LinkReturnOnFakes, ASupplyOfAnotherModelThatFallsSilentIsWatchedForLikeAn
 TEST_F(LinkReturnOnFakes, ASupplyOfAnotherModelThatIsUnpluggedIsWatchedForLikeAnyOther) {
     steps(2);
     c.st.selectedModel = 2;
-    runner.Button8Click();
+    start();
     ASSERT_TRUE(link.wrongModel());
     serial.existing.clear();
     serial.calls.clear();
@@ -430,7 +430,7 @@ TEST_F(LinkReturnOnFakes, ASupplyOfAnotherModelThatIsUnpluggedIsWatchedForLikeAn
 
 TEST_F(LinkReturnOnFakes, TheFineAdjustmentSendsNothingAfterATimeOut) {
     steps(3);
-    runner.Button8Click(); // manual
+    start(); // manual
     sent();
     serial.muted = true;
     link.Timer1Timer();
