@@ -172,7 +172,7 @@ TEST_F(RunLogOnFakes, RowsCarryTheMeasuredValueOfEachRegulation) {
     c.table.setCell(AmpsColumn, 1, "0.50");
     sim::Engine& supply = serial.sim()->engine;
     supply.execute("ON");
-    start(); // manual; no load yet: no current
+    start();               // manual; no load yet: no current
     supply.setLoad(100.0); // 0.12 A under 0.50 A: constant voltage
     link.Timer1Timer();
     supply.setLoad(10.0); // 1.2 A wanted, 0.50 A allowed: constant current at 5 V
