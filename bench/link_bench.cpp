@@ -124,7 +124,7 @@ std::vector<double> manualPolls(Kadenzo& app, bool logged, int ticks) {
     Context& c = app.context();
     onSupplyAndWait(app, [&] {
         app.runLog().setEnabled(logged);
-        c.runner->StartManualRun();
+        c.runner->startManualRun();
     });
     std::vector<double> ms;
     for (int i = 0; i < ticks; ++i) {
@@ -136,7 +136,7 @@ std::vector<double> manualPolls(Kadenzo& app, bool logged, int ticks) {
         });
     }
     onSupplyAndWait(app, [&] {
-        c.runner->Button5Click();
+        c.runner->stop();
         c.idlePollTimer.setEnabled(false);
     });
     return ms;

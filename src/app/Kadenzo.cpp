@@ -86,6 +86,10 @@ Kadenzo::Kadenzo(TCWSerial& serial, Prompts& prompts, Threads threads)
     form1_ = std::make_unique<TForm1>();
     w_.Form1 = form1_.get();
     form1_->setUpReadouts();
+    follow(form1_->Edit1, &QLineEdit::textChanged, Input::FineVolts);
+    follow(form1_->Edit2, &QLineEdit::textChanged, Input::FineAmps);
+    for (QAction* item : {form1_->KM417R1, form1_->Vd826R1, form1_->Zn826R1})
+        follow(item, &QAction::toggled, Input::MainTicks);
     link_->wire();
     bindMainWindow(w_, c, *shell_, *runner_);
     runner_->wire();
@@ -94,12 +98,16 @@ Kadenzo::Kadenzo(TCWSerial& serial, Prompts& prompts, Threads threads)
 
     form2_ = std::make_unique<TForm2>();
     w_.Form2 = form2_.get();
+    for (QAction* item : {form2_->KM417R1, form2_->Vd826R1, form2_->ZN826R1})
+        follow(item, &QAction::toggled, Input::EditorTicks);
     gridView_.bind(*editor_, c.table);
     editor_->wire();
     editor_->setUp();
 
     form3_ = std::make_unique<TForm3>();
     w_.Form3 = form3_.get();
+    follow(form3_->comport_combo, &QComboBox::currentTextChanged, Input::Port);
+    follow(form3_->CheckBox1, &QCheckBox::toggled, Input::Firmware);
     bindCommsWindow(w_, c, *comms_);
     // With a supply thread, the port list is built there once every window is made.
     if (!supply_)
@@ -111,6 +119,8 @@ Kadenzo::Kadenzo(TCWSerial& serial, Prompts& prompts, Threads threads)
     w_.Form6 = form6_.get();
     form7_ = std::make_unique<TForm7>();
     w_.Form7 = form7_.get();
+    follow(form6_->Edit1, &QLineEdit::textChanged, Input::VoltsEntry);
+    follow(form7_->Edit1, &QLineEdit::textChanged, Input::AmpsEntry);
     bindFrontPanel(w_, c, *panel_);
 
     // The run's progress in the title, the settings last sent under the readouts.
@@ -137,8 +147,7 @@ Kadenzo::Kadenzo(TCWSerial& serial, Prompts& prompts, Threads threads)
                                                       form6_.get(), form7_.get()})
         w->setAttribute(Qt::WA_QuitOnClose, false);
     if (supply_) {
-        followWindows();
-        bridge_->refresh();
+        bridge_->pushInputs();
         c.onSupply([this] { comms_->setUp(); });
     }
 }
@@ -155,7 +164,7 @@ Prompts& Kadenzo::behaviourPrompts(Prompts& prompts) {
 }
 
 void Kadenzo::startSupplyThread(TCWSerial& serial) {
-    c.bridge = bridge_.get();
+    c.dispatcher = bridge_.get();
     c.windowEvents = &windowEvents_;
     bridge_->forwardEvents(c.events, windowEvents_);
     // A run plays the supply thread's copy of the steps, taken at its start; the editor's
@@ -165,31 +174,18 @@ void Kadenzo::startSupplyThread(TCWSerial& serial) {
         c.onWindows([this, row = to.row] { c.table.setCurrentRow(row); });
     };
     QThread* thread = supply_->qthread();
-    for (WindowTimer* t : {&c.manualPollTimer, &c.Timer2, &c.idlePollTimer})
+    for (WindowTimer* t : {&c.manualPollTimer, &c.stepTimer, &c.idlePollTimer})
         t->moveToThread(thread);
     serial.moveToThread(thread);
 }
 
-void Kadenzo::followWindows() {
-    // Whatever the behaviour reads from the windows follows the user's changes.
-    TForm1* f = form1_.get();
-    auto follow = [this](auto* sender, auto signal) {
-        QObject::connect(sender, signal, sender, [this] {
-            if (c.bridge)
-                c.bridge->refresh();
-        });
-    };
-    for (QCheckBox* box : {f->CheckBox3, f->CheckBox4, f->CheckBox5})
-        follow(box, &QCheckBox::toggled);
-    for (QRadioButton* radio : {f->RadioButton1, f->RadioButton2})
-        follow(radio, &QRadioButton::toggled);
-    for (QLineEdit* edit : {f->Edit1, f->Edit2, f->Edit7, f->Edit8, form6_->Edit1, form7_->Edit1})
-        follow(edit, &QLineEdit::textChanged);
-    for (QAction* item :
-         {f->KM417R1, f->Vd826R1, f->Zn826R1, form2_->KM417R1, form2_->Vd826R1, form2_->ZN826R1})
-        follow(item, &QAction::toggled);
-    follow(form3_->comport_combo, &QComboBox::currentTextChanged);
-    follow(form3_->CheckBox1, &QCheckBox::toggled);
+template <class Sender, class Signal>
+void Kadenzo::follow(Sender* sender, Signal signal, Input input) {
+    // With a supply thread, an input that handlers on the supply's side read is handed over
+    // as the user changes it. Connected before the window's own handlers, so that the value
+    // is handed over before a job that reads it is posted.
+    if (bridge_)
+        QObject::connect(sender, signal, sender, [this, input] { bridge_->pushInput(input); });
 }
 
 void Kadenzo::syncSupply() {
@@ -223,7 +219,7 @@ Kadenzo::~Kadenzo() {
         // this thread, which deletes them.
         QThread* here = QThread::currentThread();
         supply_->call([this, here] {
-            for (WindowTimer* t : {&c.manualPollTimer, &c.Timer2, &c.idlePollTimer}) {
+            for (WindowTimer* t : {&c.manualPollTimer, &c.stepTimer, &c.idlePollTimer}) {
                 t->setEnabled(false);
                 t->moveToThread(here);
             }
@@ -235,7 +231,7 @@ Kadenzo::~Kadenzo() {
         // What the supply's side posted last is shown no more; whatever the windows still
         // set off while they are taken down runs here, on the one thread left.
         windowsMailbox_.reset();
-        c.bridge = nullptr;
+        c.dispatcher = &c.oneThread;
     }
     // The serial control outlives us: its error event must not reach a dead window.
     c.CWSerial1.OnError = nullptr;

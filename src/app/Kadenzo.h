@@ -55,7 +55,7 @@ private:
     void startSupplyThread(TCWSerial& serial);
     // The views and prompts the behaviour is given.
     Views behaviourViews();
-    void followWindows();
+    template <class Sender, class Signal> void follow(Sender* sender, Signal signal, Input input);
     Prompts& behaviourPrompts(Prompts& prompts);
 
     // The windows, as the views reach them; filled in as each is made.

@@ -2,6 +2,7 @@
 // What the behaviour works on: the shared state, the serial control, the prompts, the
 // views of the windows, the three timers, the sequence, the events and the behaviour
 // objects. Owned by the application; windows know nothing of it.
+#include "behaviour/Dispatcher.h"
 #include "behaviour/Events.h"
 #include "behaviour/MainState.h"
 #include "behaviour/Prompts.h"
@@ -21,7 +22,6 @@ class Runner;
 class FrontPanel;
 class SequenceEditor;
 class CommsWindow;
-class WindowsBridge;
 
 // The views the behaviour reaches the windows through.
 struct Views {
@@ -49,9 +49,9 @@ struct Context {
     PresetView& presetVolts;
     PresetView& presetAmps;
 
-    WindowTimer manualPollTimer{333};         // status poll of a manual run
-    WindowTimer Timer2{20, Qt::PreciseTimer}; // automatic step timer
-    WindowTimer idlePollTimer{1000};          // idle status poll
+    WindowTimer manualPollTimer{333};            // status poll of a manual run
+    WindowTimer stepTimer{20, Qt::PreciseTimer}; // automatic step timer
+    WindowTimer idlePollTimer{1000};             // idle status poll
 
     // The sequence the editor edits.
     SequenceTable table;
@@ -69,16 +69,14 @@ struct Context {
     Events events;
     Events* windowEvents = &events;
 
-    // Where the work runs. With no bridge (tests, kadenzo-run) everything runs at once on
-    // the one thread. With one, the supply's work (every exchange, the timers) runs on the
-    // supply's thread and the windows' work on theirs.
-    WindowsBridge* bridge = nullptr;
+    // Where the work runs. With one thread (tests, kadenzo-run) everything runs at once;
+    // with a supply thread, the supply's work (every exchange, the timers) runs there and
+    // the windows' work on theirs.
+    InlineDispatcher oneThread;
+    Dispatcher* dispatcher = &oneThread;
     // Runs `job` inside guarded() on the supply's thread: at once when already there (or
     // when there is one thread), else after the jobs posted before it.
     void onSupply(std::function<void()> job);
-    // On the windows' thread, before a run is started: the supply's side takes a copy of
-    // the editor's steps (the editor is locked while the run plays).
-    void shareSteps();
     // Runs `job` on the windows' thread, at once when already there.
     void onWindows(std::function<void()> job);
 

@@ -20,8 +20,8 @@ struct Row {
 constexpr Row kTimers[] = {
     // manualPollTimer: the manual start arms it itself after the first step.
     {{_, _, Off, Off, Off, Off}, &Context::manualPollTimer},
-    // Timer2: the automatic start sets the step time and arms it itself.
-    {{_, _, Off, Off, _, Off}, &Context::Timer2},
+    // stepTimer: the automatic start sets the step time and arms it itself.
+    {{_, _, Off, Off, _, Off}, &Context::stepTimer},
     {{Off, Off, On, On, On, On}, &Context::idlePollTimer},
 };
 

@@ -41,7 +41,7 @@ void Link::noReply() {
     const int32_t step = st.stepIndex;
     MainView& v = c.main;
     c.manualPollTimer.setEnabled(false);
-    c.Timer2.setEnabled(false);
+    c.stepTimer.setEnabled(false);
     c.idlePollTimer.setEnabled(false);
     st.commsFault = 1;
     // Start, mode and loop controls on, Send and Stop off, the hidden step buttons on,

@@ -38,8 +38,6 @@ struct MainState {
     int32_t outputOn = 0;       // the supply's output is on (last reported or switched)
     int32_t currentLimit = 0;   // the supply reports current-limit regulation
     int32_t stepIndex = 0;      // table row of the step applied; -1 when no run is active
-    int32_t lastStep = 0;       // table row of the running sequence's last step
-    int32_t loopsLeft = 0;      // passes still to run after the current one
     std::atomic<float> maxVolts = 0.0f; // limits of the selected model
     std::atomic<float> maxAmps = 0.0f;
     SettingText voltsText; // voltage setting last sent or taken from a step

@@ -7,15 +7,13 @@
 #include "behaviour/Prompts.h"
 #include "behaviour/RunFacts.h"
 #include "behaviour/SequenceEditor.h"
+#include "behaviour/SupplySession.h"
 #include "sequence/NumberText.h"
 #include "sequence/SequenceTable.h"
 #include "sequence/StepCheck.h"
 #include "serial/TCWSerial.h"
 
-#include <algorithm>
-#include <limits>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace kadenzo {
@@ -23,28 +21,18 @@ namespace {
 
 constexpr int32_t kShortestStepMs = 100;
 
-// A tick up to this much past its due time still counts as on time (see tick()).
-constexpr auto kLateTick = std::chrono::milliseconds(1);
-// The step timer counts whole milliseconds: it is armed to fire this much before the due
-// time, and the tick waits out the rest itself.
-constexpr auto kTimerLead = std::chrono::milliseconds(2);
-
 // A setting the supply took, with two decimals; nothing when none was.
 std::string sentText(const SettingText& sent) {
     return sent.empty() ? std::string() : format42(leadingFloat(sent.str()));
 }
 
-bool digitOrBackspace(char16_t key) {
-    return (key >= u'0' && key <= u'9') || key == 8;
-}
-
 } // namespace
 
 void Runner::wire() {
-    onSignal(c.prompts, &c.Timer2, &WindowTimer::timeout, [this] { Timer2Timer(); });
+    onSignal(c.prompts, &c.stepTimer, &WindowTimer::timeout, [this] { onStepTimer(); });
     // The supply stopped answering during a run: the run ends there.
     c.events.linkLost.subscribe([this](const LinkLost& e) {
-        const RunEnded end = endEvent(RunEnd::LinkLost, e.step);
+        const RunEnded end = endForLostLink(e.step);
         c.link->tellAborted(end, {});
         c.events.runEnded.publish(end);
     });
@@ -54,9 +42,9 @@ void Runner::wire() {
 void Runner::tellStart(RunMode mode, int32_t stepMs) {
     pass_ = 1;
     int32_t passes = 1;
-    if (c.main.loopTicked()) {
+    if (settings_.loop) {
         try {
-            passes = strToInt(c.main.passesText());
+            passes = strToInt(settings_.passes);
         } catch (const ConversionError&) {
         }
     }
@@ -64,9 +52,9 @@ void Runner::tellStart(RunMode mode, int32_t stepMs) {
     // "Last sent" speaks of this run only.
     c.st.sentVolts = std::string_view();
     c.st.sentAmps = std::string_view();
-    RunStarted e{mode, passes, c.runTable->stepCount(), stepMs, c.main.loopTicked()};
-    e.autoOn = c.main.autoOnTicked();
-    e.autoOff = c.main.autoOffTicked();
+    RunStarted e{mode, passes, c.runTable->stepCount(), stepMs, settings_.loop};
+    e.autoOn = settings_.autoOn;
+    e.autoOff = settings_.autoOff;
     e.sequenceFile = c.editor ? c.editor->sequenceFile() : std::string();
     e.sequenceSha256 = sequenceSha256(*c.runTable, c.st.selectedModel);
     e.identification = c.link ? c.link->identification() : std::string();
@@ -77,49 +65,15 @@ void Runner::tellStart(RunMode mode, int32_t stepMs) {
 }
 
 RunEnded Runner::endEvent(RunEnd how, int32_t step) const {
-    return {how,
-            step,
-            pass_,
-            c.st.lastStep,
-            passes_,
-            sentText(c.st.sentVolts),
-            sentText(c.st.sentAmps)};
+    return {
+        how, step, pass_, lastStep_, passes_, sentText(c.st.sentVolts), sentText(c.st.sentAmps)};
 }
 
 void Runner::tellEnd(RunEnd how, int32_t step) {
     c.events.runEnded.publish(endEvent(how, step));
 }
 
-void Runner::showPassNumber() {
-    MainView& v = c.main;
-    if (!v.loopTicked())
-        return;
-    // The pass count held a whole number when the run started and only its spin button can
-    // change it during the run; should it hold none, the pass number is not shown.
-    int32_t passes = 0;
-    try {
-        passes = strToInt(v.passesText());
-    } catch (const ConversionError&) {
-        return;
-    }
-    const long long pass = static_cast<long long>(passes) - c.st.loopsLeft;
-    v.setStatus(kLoopStatus + intToText(pass));
-}
-
-void Runner::showComment() {
-    SequenceTable& table = *c.runTable;
-    c.main.showComment(table.cell(CommentColumn, table.currentRow()));
-}
-
-void Runner::clearDisplays() {
-    MainView& v = c.main;
-    v.showVolts(kNoReading);
-    v.showAmps(kNoReading);
-    v.setProgress(0);
-    v.showStep(kNoStep);
-}
-
-void Runner::Button8Click() {
+void Runner::start() {
     MainView& v = c.main;
     MainState& st = c.st;
     if (runPlaying())
@@ -132,12 +86,14 @@ void Runner::Button8Click() {
     if (!tableCanRun())
         return;
     v.setStartEnabled(false);
-    if (v.loopTicked()) {
-        if (v.passesText().empty())
+    if (settings_.loop) {
+        if (settings_.passes.empty()) {
+            settings_.passes = "1";
             v.setPassesText("1");
+        }
         int32_t passes = 0;
         try {
-            passes = strToInt(v.passesText());
+            passes = strToInt(settings_.passes);
         } catch (const ConversionError& e) {
             // A pass count that is no 32-bit whole number: say so and do not start.
             v.setStartEnabled(true);
@@ -145,17 +101,18 @@ void Runner::Button8Click() {
             return;
         }
         if (passes < 1) {
+            settings_.passes = "1";
             v.setPassesText("1");
             passes = 1;
         }
-        st.loopsLeft = passes - 1;
+        loopsLeft_ = passes - 1;
     } else {
-        st.loopsLeft = 0;
+        loopsLeft_ = 0;
     }
-    if (v.manualChosen())
-        StartManualRun();
-    if (v.autoChosen())
-        StartAutoRun();
+    if (settings_.mode == RunChoice::Manual)
+        manual_.begin();
+    if (settings_.mode == RunChoice::Automatic)
+        beginAutoRun();
 }
 
 bool Runner::runPlaying() const {
@@ -175,7 +132,7 @@ bool Runner::tableCanRun() {
 }
 
 bool Runner::readStepTime(int32_t& ms, bool& tooShort) {
-    const std::string t = c.main.stepTimeText();
+    const std::string& t = settings_.stepTime;
     int32_t value = 0;
     if (!t.empty()) {
         try {
@@ -191,7 +148,7 @@ bool Runner::readStepTime(int32_t& ms, bool& tooShort) {
     return true;
 }
 
-void Runner::StartAutoRun() {
+void Runner::beginAutoRun() {
     MainView& v = c.main;
     MainState& st = c.st;
     // The step time is read before anything is sent: a step time that is no 32-bit
@@ -208,49 +165,61 @@ void Runner::StartAutoRun() {
     if (st.commsFault || stopAsked_)
         return;
     v.setStatus(kRunningStatus);
-    showPassNumber();
+    display_.showPassNumber(settings_, loopsLeft_);
     tellStart(RunMode::Automatic, stepMs);
-    SendFirstStep();
+    sendFirstStep();
     // A time-out in the first step's poll has already put the window back to idle
     // (stepIndex -1): the run ends there, with nothing locked and no timer armed.
     if (st.commsFault || st.stepIndex < 1)
         return;
-    if (tooShort)
-        v.setStepTimeText(intToText(kShortestStepMs));
+    if (tooShort) {
+        settings_.stepTime = intToText(kShortestStepMs);
+        v.setStepTimeText(settings_.stepTime);
+    }
     applyControlSet(c, ControlSet::AutomaticStart);
-    // Step 1 is held one step time from when it was sent, not from here: the first
-    // step's poll is part of its step time, as the ticks' polls are part of theirs.
-    stepMs_ = stepMs;
-    due_ = firstStepAt_ + std::chrono::milliseconds(stepMs_);
-    armStepTimer(due_);
+    schedule_.begin(stepMs);
+    schedule_.arm(c.stepTimer);
 }
 
-void Runner::SendFirstStep() {
+// The hidden buttons skip Start's own steps, but Start is off during every run, so
+// that no second start can come on top of this one.
+void Runner::startManualRun() {
+    if (runPlaying() || !tableCanRun())
+        return;
+    c.main.setStartEnabled(false);
+    manual_.begin();
+}
+
+void Runner::startAutoRun() {
+    if (runPlaying() || !tableCanRun())
+        return;
+    c.main.setStartEnabled(false);
+    beginAutoRun();
+}
+
+void Runner::sendFirstStep() {
     MainView& v = c.main;
     MainState& st = c.st;
     SequenceTable& table = *c.runTable;
     st.stepIndex = 1;
-    st.lastStep = table.RowCount() - 1;
+    lastStep_ = table.RowCount() - 1;
     v.showStep(intToText(st.stepIndex));
-    v.setProgressRange(0, st.lastStep);
+    v.setProgressRange(0, lastStep_);
     v.setProgress(st.stepIndex);
     table.setCurrentRow(st.stepIndex);
     c.session->sendLineEnd();
-    firstStepAt_ = Clock::now();
-    SendStep(1);
-    if (v.autoOnTicked())
+    schedule_.firstStepSent();
+    sendStep(1);
+    if (settings_.autoOn)
         c.session->setOutput(true);
-    showComment();
+    display_.showComment();
     c.link->pollStatus();
 }
 
-void Runner::SendStep(int32_t k) {
-    MainView& v = c.main;
+void Runner::sendStep(int32_t k) {
     MainState& st = c.st;
     SequenceTable& table = *c.runTable;
-    v.setProgress(k);
-    v.showStep(intToText(k));
-    table.setCurrentRow(k);
+    display_.showStep(k);
     // The current row is always a step row of the table, so the reads stay inside it.
     // The settings keep at most 9 characters; what they hold is what is sent.
     const int row = table.currentRow();
@@ -264,17 +233,7 @@ void Runner::SendStep(int32_t k) {
             {pass_, k, st.voltsText.str(), st.ampsText.str(), table.cell(CommentColumn, row)});
 }
 
-void Runner::armStepTimer(Clock::time_point due) {
-    using namespace std::chrono;
-    const auto wait = floor<milliseconds>(due - Clock::now() - kTimerLead).count();
-    const auto ms = std::clamp<long long>(wait, 0, std::numeric_limits<int>::max());
-    WindowTimer& t = c.Timer2;
-    t.setEnabled(false);
-    t.setInterval(static_cast<int>(ms));
-    t.setEnabled(true);
-}
-
-void Runner::Timer2Timer() {
+void Runner::onStepTimer() {
     // A message box shown inside a tick (the grid's row move checks the cell it leaves)
     // runs its own event loop, which delivers a tick falling due meanwhile. Ticks never
     // overlap: such a tick comes once, right after the one in progress.
@@ -286,7 +245,7 @@ void Runner::Timer2Timer() {
     do {
         tickPending_ = false;
         tick();
-    } while (tickPending_ && c.st.stepIndex >= 1 && c.Timer2.enabled());
+    } while (tickPending_ && c.st.stepIndex >= 1 && c.stepTimer.enabled());
     tickPending_ = false;
 }
 
@@ -295,55 +254,40 @@ void Runner::tick() {
     if (st.stepIndex < 1 || stopAsked_) {
         // No run to advance (a tick left over from one that has ended), or Stop was
         // pressed and its handler comes next.
-        c.Timer2.setEnabled(false);
+        c.stepTimer.setEnabled(false);
         return;
     }
     SequenceTable& table = *c.runTable;
-
-    // The timer fires a little before the step is due (it counts whole milliseconds);
-    // the rest is waited out here, so that no step is cut short.
-    Clock::time_point now = Clock::now();
-    if (now < due_ && due_ - now <= kTimerLead + std::chrono::milliseconds(1)) {
-        std::this_thread::sleep_until(due_);
-        now = Clock::now();
-    }
-    showPassNumber();
-    // Restart the step timer for the next tick. A tick on time (up to kLateTick past its
-    // due time) keeps the schedule: the next one is due one step time after this one was
-    // due, so nothing adds up over a run. A later tick, or one run by hand before it was
-    // due, starts the schedule anew from now: lateness is not made up by cutting the next
-    // step short.
-    const auto late = now - due_;
-    const bool onTime = late >= std::chrono::milliseconds(0) && late <= kLateTick;
-    due_ = (onTime ? due_ : now) + std::chrono::milliseconds(stepMs_);
+    schedule_.tick();
+    display_.showPassNumber(settings_, loopsLeft_);
     for (;;) {
-        armStepTimer(due_);
+        schedule_.arm(c.stepTimer);
         c.main.setStepUpEnabled(false);
-        if (st.stepIndex <= st.lastStep) {
+        if (st.stepIndex <= lastStep_) {
             if (table.RowCount() > 2)
                 ++st.stepIndex;
-            SendStep(st.stepIndex);
-            showComment();
+            sendStep(st.stepIndex);
+            display_.showComment();
             c.link->pollStatus();
             // A time-out ends the run here: the link's handler has already put the
             // window back to idle (stepIndex -1, timers stopped). Nothing more is sent.
             if (st.commsFault)
                 return;
         }
-        if (st.stepIndex == st.lastStep && !stopAsked_) {
+        if (st.stepIndex == lastStep_ && !stopAsked_) {
             // The last step of the pass goes out once more.
-            SendStep(st.stepIndex);
-            showComment();
+            sendStep(st.stepIndex);
+            display_.showComment();
             c.link->pollStatus();
             if (st.commsFault)
                 return;
             ++st.stepIndex;
-        } else if (st.stepIndex > st.lastStep) {
-            if (st.loopsLeft != 0 && table.RowCount() > 2) {
+        } else if (st.stepIndex > lastStep_) {
+            if (loopsLeft_ != 0 && table.RowCount() > 2) {
                 // The next pass starts at once, within this tick.
-                --st.loopsLeft;
+                --loopsLeft_;
                 ++pass_;
-                showPassNumber();
+                display_.showPassNumber(settings_, loopsLeft_);
                 st.stepIndex = 0;
                 continue;
             }
@@ -351,58 +295,58 @@ void Runner::tick() {
         }
         break;
     }
-    if (st.stepIndex < st.lastStep && st.stepIndex != -1)
-        c.Timer2.setEnabled(true);
+    if (st.stepIndex < lastStep_ && st.stepIndex != -1)
+        c.stepTimer.setEnabled(true);
 }
 
 void Runner::completeAutoRun() {
     MainView& v = c.main;
     MainState& st = c.st;
-    const int32_t step = st.lastStep;
+    const int32_t step = lastStep_;
     applyControlSet(c, ControlSet::AutomaticCompletion);
     v.clearComment();
-    clearDisplays();
+    display_.clear();
     if (!st.commsFault)
         v.setStatus(kCompleteStatus);
-    ResetRunControls();
+    resetRunControls();
     c.manualPollTimer.setEnabled(false);
-    c.Timer2.setEnabled(false);
+    c.stepTimer.setEnabled(false);
     st.stepIndex = -1;
-    if (v.autoOffTicked())
+    if (settings_.autoOff)
         c.session->setOutput(false);
     c.idlePollTimer.setEnabled(true);
     tellEnd(RunEnd::Completed, step);
 }
 
-void Runner::ResetRunControls() {
+void Runner::resetRunControls() {
     c.manualPollTimer.setEnabled(false);
-    c.Timer2.setEnabled(false);
+    c.stepTimer.setEnabled(false);
     applyControlSet(c, ControlSet::AutomaticCompletion);
     c.st.commsFault = 0;
-    clearDisplays();
+    display_.clear();
 }
 
-void Runner::Button5Click() {
+void Runner::stop() {
     MainView& v = c.main;
     MainState& st = c.st;
     stopAsked_ = false;
     const int32_t step = st.stepIndex;
     c.manualPollTimer.setEnabled(false);
-    c.Timer2.setEnabled(false);
+    c.stepTimer.setEnabled(false);
     c.idlePollTimer.setEnabled(true);
     applyControlSet(c, ControlSet::Stop);
     v.clearComment();
     v.setStatus("Sequence Aborted");
     st.commsFault = 0;
     st.stepIndex = -1;
-    clearDisplays();
+    display_.clear();
     if (step == -1)
         return;
     RunEnded end = endEvent(RunEnd::Stopped, step);
     end.programClosed = closing_;
     // "Auto DC OFF" ticked switches the output off however the run ends by the user's hand.
     std::string outcome;
-    if (v.autoOffTicked() && !st.commsSuspended) {
+    if (settings_.autoOff && !st.commsSuspended) {
         if (c.session->setOutput(false)) {
             st.outputOn = 0;
             outcome = "The output was switched off";
@@ -418,26 +362,21 @@ void Runner::Button5Click() {
 
 void Runner::stopForClose() {
     closing_ = true;
-    Button5Click();
+    stop();
     closing_ = false;
 }
 
-void Runner::RadioButton1Click() {
+void Runner::chooseManual() {
     c.main.showManualChosen();
 }
 
-void Runner::RadioButton2Click() {
+void Runner::chooseAuto() {
     // The unit of the step time comes back with the step time.
     c.main.showAutoChosen();
 }
 
-void Runner::Edit7KeyPress(char16_t& key) {
-    if (!digitOrBackspace(key))
-        key = 0;
-}
-
-void Runner::Edit8KeyPress(char16_t& key) {
-    if (!digitOrBackspace(key))
+void Runner::digitsOnly(char16_t& key) {
+    if (!((key >= u'0' && key <= u'9') || key == 8))
         key = 0;
 }
 

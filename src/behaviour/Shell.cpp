@@ -131,7 +131,7 @@ void Shell::shutDown() {
     // Nothing is polled or stepped once the port is released (the program ends after this,
     // but the supply's thread may still see a tick before it does).
     c.manualPollTimer.setEnabled(false);
-    c.Timer2.setEnabled(false);
+    c.stepTimer.setEnabled(false);
     c.idlePollTimer.setEnabled(false);
     c.CWSerial1.PortReset();
 }

@@ -1,38 +1,37 @@
 #include "behaviour/WindowsBridge.h"
 
 #include "behaviour/Guard.h"
+#include "behaviour/PromptsProxy.h"
 
 #include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <utility>
 
 namespace kadenzo {
 namespace {
 
-// What the proxies share: where to send a change, and the copy a reading comes from.
+// What the proxies share: where to send a change, and the inputs a reading comes from.
 class Proxy {
 protected:
     Proxy(WindowsBridge& b) : b(b) {}
 
     // A change that the behaviour may read back: on the windows' thread it goes to the
-    // window and then to the copy; on the supply's thread to the copy at once and to the
-    // window in turn.
+    // window and then to the inputs; on the supply's thread to the inputs at once and to
+    // the window in turn.
     template <class V, class T, class Apply>
-    void change(V& view, T WindowState::*field, T value, Apply apply) {
+    void change(V& view, T WindowInputs::*field, T value, Apply apply) {
         if (b.onWindowsThread()) {
             apply(view, value);
-            b.toSupply([&b = b, field, value] { b.mirror.*field = value; });
+            b.onSupply([&b = b, field, value] { b.inputs.*field = value; });
         } else {
-            b.mirror.*field = value;
-            b.toWindows([&view, value, apply] { apply(view, value); });
+            b.inputs.*field = value;
+            b.onWindows([&view, value, apply] { apply(view, value); });
         }
     }
     // A change nothing reads back.
     template <class V, class Apply> void show(V& view, Apply apply) {
-        b.toWindows([&view, apply] { apply(view); });
-    }
-    template <class T> T read(T WindowState::*field, T fromWindow) const {
-        return b.onWindowsThread() ? fromWindow : b.mirror.*field;
+        b.onWindows([&view, apply] { apply(view); });
     }
     bool onWindows() const { return b.onWindowsThread(); }
 
@@ -44,10 +43,10 @@ public:
     MainProxy(WindowsBridge& b, MainView& v) : Proxy(b), v(v) {}
 
     void setStatus(std::string_view text) override {
-        change(v, &WindowState::status, std::string(text),
+        change(v, &WindowInputs::status, std::string(text),
                [](MainView& m, const std::string& t) { m.setStatus(t); });
     }
-    std::string status() const override { return onWindows() ? v.status() : b.mirror.status; }
+    std::string status() const override { return onWindows() ? v.status() : b.inputs.status; }
     void repaintStatus() override {
         show(v, [](MainView& m) { m.repaintStatus(); });
     }
@@ -81,39 +80,25 @@ public:
     void showNotice(std::string_view text) override {
         show(v, [t = std::string(text)](MainView& m) { m.showNotice(t); });
     }
-    bool loopTicked() const override { return onWindows() ? v.loopTicked() : b.mirror.loop; }
-    bool autoOnTicked() const override { return onWindows() ? v.autoOnTicked() : b.mirror.autoOn; }
-    bool autoOffTicked() const override {
-        return onWindows() ? v.autoOffTicked() : b.mirror.autoOff;
-    }
-    bool manualChosen() const override { return onWindows() ? v.manualChosen() : b.mirror.manual; }
-    bool autoChosen() const override { return onWindows() ? v.autoChosen() : b.mirror.autoMode; }
-    std::string passesText() const override {
-        return onWindows() ? v.passesText() : b.mirror.passes;
-    }
+    // The run settings are read on the windows' thread only: the runner has them handed
+    // over (RunSettings).
+    bool loopTicked() const override { return windowsOnly(&MainView::loopTicked); }
+    bool autoOnTicked() const override { return windowsOnly(&MainView::autoOnTicked); }
+    bool autoOffTicked() const override { return windowsOnly(&MainView::autoOffTicked); }
+    bool manualChosen() const override { return windowsOnly(&MainView::manualChosen); }
+    bool autoChosen() const override { return windowsOnly(&MainView::autoChosen); }
+    std::string passesText() const override { return windowsOnly(&MainView::passesText); }
     void setPassesText(std::string_view text) override {
-        change(v, &WindowState::passes, std::string(text),
-               [](MainView& m, const std::string& t) { m.setPassesText(t); });
+        show(v, [t = std::string(text)](MainView& m) { m.setPassesText(t); });
     }
-    std::string stepTimeText() const override {
-        return onWindows() ? v.stepTimeText() : b.mirror.stepTime;
-    }
+    std::string stepTimeText() const override { return windowsOnly(&MainView::stepTimeText); }
     void setStepTimeText(std::string_view text) override {
-        change(v, &WindowState::stepTime, std::string(text),
-               [](MainView& m, const std::string& t) { m.setStepTimeText(t); });
+        show(v, [t = std::string(text)](MainView& m) { m.setStepTimeText(t); });
     }
     void showManualChosen() override {
-        if (!onWindows()) {
-            b.mirror.manual = true;
-            b.mirror.autoMode = false;
-        }
         show(v, [](MainView& m) { m.showManualChosen(); });
     }
     void showAutoChosen() override {
-        if (!onWindows()) {
-            b.mirror.manual = false;
-            b.mirror.autoMode = true;
-        }
         show(v, [](MainView& m) { m.showAutoChosen(); });
     }
     void setStartEnabled(bool on) override {
@@ -132,24 +117,24 @@ public:
         show(v, [=](MainView& m) { m.setManualStepEnabled(on); });
     }
     std::string fineVoltsText() const override {
-        return onWindows() ? v.fineVoltsText() : b.mirror.fineVolts;
+        return onWindows() ? v.fineVoltsText() : b.inputs.fineVolts;
     }
     void setFineVoltsText(std::string_view text) override {
-        change(v, &WindowState::fineVolts, std::string(text),
+        change(v, &WindowInputs::fineVolts, std::string(text),
                [](MainView& m, const std::string& t) { m.setFineVoltsText(t); });
     }
     std::string fineAmpsText() const override {
-        return onWindows() ? v.fineAmpsText() : b.mirror.fineAmps;
+        return onWindows() ? v.fineAmpsText() : b.inputs.fineAmps;
     }
     void setFineAmpsText(std::string_view text) override {
-        change(v, &WindowState::fineAmps, std::string(text),
+        change(v, &WindowInputs::fineAmps, std::string(text),
                [](MainView& m, const std::string& t) { m.setFineAmpsText(t); });
     }
     ModelTicks modelTicks() const override {
-        return onWindows() ? v.modelTicks() : b.mirror.mainTicks;
+        return onWindows() ? v.modelTicks() : b.inputs.mainTicks;
     }
     void setModelTicks(const ModelTicks& ticks) override {
-        change(v, &WindowState::mainTicks, ticks,
+        change(v, &WindowInputs::mainTicks, ticks,
                [](MainView& m, const ModelTicks& t) { m.setModelTicks(t); });
     }
     void applyControlSet(ControlSet set) override {
@@ -163,15 +148,21 @@ public:
     }
 
 private:
+    template <class R> R windowsOnly(R (MainView::*read)() const) const {
+        if (!onWindows())
+            throw std::logic_error("The run settings are read on the windows' thread only");
+        return (v.*read)();
+    }
+
     MainView& v;
 };
 
 class PresetProxy : public PresetView, Proxy {
 public:
-    PresetProxy(WindowsBridge& b, PresetView& v, std::string WindowState::*entry)
+    PresetProxy(WindowsBridge& b, PresetView& v, std::string WindowInputs::*entry)
         : Proxy(b), v(v), entry_(entry) {}
 
-    std::string entry() const override { return onWindows() ? v.entry() : b.mirror.*entry_; }
+    std::string entry() const override { return onWindows() ? v.entry() : b.inputs.*entry_; }
     void setEntry(std::string_view text) override {
         change(v, entry_, std::string(text),
                [](PresetView& p, const std::string& t) { p.setEntry(t); });
@@ -194,7 +185,7 @@ public:
 
 private:
     PresetView& v;
-    std::string WindowState::*entry_;
+    std::string WindowInputs::*entry_;
 };
 
 class EditorProxy : public EditorView, Proxy {
@@ -211,10 +202,10 @@ public:
         show(v, [=](EditorView& e) { e.setDeleteEnabled(on); });
     }
     ModelTicks modelTicks() const override {
-        return onWindows() ? v.modelTicks() : b.mirror.editorTicks;
+        return onWindows() ? v.modelTicks() : b.inputs.editorTicks;
     }
     void setModelTicks(const ModelTicks& ticks) override {
-        change(v, &WindowState::editorTicks, ticks,
+        change(v, &WindowInputs::editorTicks, ticks,
                [](EditorView& e, const ModelTicks& t) { e.setModelTicks(t); });
     }
     void closeCellEditor() override {
@@ -235,20 +226,20 @@ public:
     void showWindow() override {
         show(v, [](CommsView& c) { c.showWindow(); });
     }
-    std::string portText() const override { return onWindows() ? v.portText() : b.mirror.portText; }
+    std::string portText() const override { return onWindows() ? v.portText() : b.inputs.portText; }
     // The port list is built by the behaviour, so the supply's thread keeps its own copy
     // and answers from it as the port box would (an exact match).
     void clearPorts() override {
         if (!onWindows()) {
             b.ports.clear();
-            b.mirror.portText.clear();
+            b.inputs.portText.clear();
         }
         show(v, [](CommsView& c) { c.clearPorts(); });
     }
     void addPort(std::string_view text, std::string_view device) override {
         if (!onWindows()) {
             if (b.ports.empty())
-                b.mirror.portText = std::string(text);
+                b.inputs.portText = std::string(text);
             b.ports.emplace_back(text);
         }
         show(v,
@@ -256,7 +247,7 @@ public:
     }
     void selectPortIndex(int index) override {
         if (!onWindows())
-            b.mirror.portText = index >= 0 && static_cast<size_t>(index) < b.ports.size()
+            b.inputs.portText = index >= 0 && static_cast<size_t>(index) < b.ports.size()
                                     ? b.ports[static_cast<size_t>(index)]
                                     : std::string();
         show(v, [=](CommsView& c) { c.selectPortIndex(index); });
@@ -266,7 +257,7 @@ public:
             return v.selectPort(text);
         if (std::find(b.ports.begin(), b.ports.end(), text) == b.ports.end())
             return false;
-        b.mirror.portText = std::string(text);
+        b.inputs.portText = std::string(text);
         show(v, [t = std::string(text)](CommsView& c) { c.selectPort(t); });
         return true;
     }
@@ -289,10 +280,11 @@ public:
         show(v, [](CommsView& c) { c.repaintWindow(); });
     }
     bool firmwareTicked() const override {
-        return onWindows() ? v.firmwareTicked() : b.mirror.firmware;
+        return onWindows() ? v.firmwareTicked() : b.inputs.firmware;
     }
     void setFirmwareTicked(bool on) override {
-        change(v, &WindowState::firmware, on, [](CommsView& c, bool t) { c.setFirmwareTicked(t); });
+        change(v, &WindowInputs::firmware, on,
+               [](CommsView& c, bool t) { c.setFirmwareTicked(t); });
     }
     void showSuspended(bool suspended) override {
         show(v, [=](CommsView& c) { c.showSuspended(suspended); });
@@ -302,80 +294,9 @@ private:
     CommsView& v;
 };
 
-// Boxes and dialogs, shown on the windows' thread. The supply's thread never waits for a
-// person: a box with nothing to answer is posted there and the supply's thread goes on; a
-// question it raises comes back as a job with its answer (askYesNoThen, chooseThen). Only
-// the windows' own questions (file dialogs, the save question) wait, on their own thread.
-class PromptsProxy : public Prompts {
-public:
-    PromptsProxy(WindowsBridge& b, Prompts& p) : b(b), p(p) {}
-
-    void beep() override {
-        b.toWindows([this] { p.beep(); });
-    }
-    void error(const std::string& text) override {
-        b.toWindows([this, text] { p.error(text); });
-    }
-    Answer confirm(const std::string& text) override {
-        return b.ask<Answer>([this, &text] { return p.confirm(text); });
-    }
-    void confirmOk(const std::string& text) override {
-        b.toWindows([this, text] { p.confirmOk(text); });
-    }
-    bool askYesNo(const std::string& text) override {
-        return b.ask<bool>([this, &text] { return p.askYesNo(text); });
-    }
-    std::optional<int> choose(const std::string& text,
-                              const std::vector<std::string>& items) override {
-        return b.ask<std::optional<int>>([this, &text, &items] { return p.choose(text, items); });
-    }
-    void askYesNoThen(const std::string& text, std::function<void(bool)> then) override {
-        if (b.onWindowsThread()) {
-            then(p.askYesNo(text));
-            return;
-        }
-        b.toWindows([this, text, then = std::move(then)] {
-            const bool answer = p.askYesNo(text);
-            answered([then, answer] { then(answer); });
-        });
-    }
-    void chooseThen(const std::string& text, const std::vector<std::string>& items,
-                    std::function<void(std::optional<int>)> then) override {
-        if (b.onWindowsThread()) {
-            then(p.choose(text, items));
-            return;
-        }
-        b.toWindows([this, text, items, then = std::move(then)] {
-            const std::optional<int> answer = p.choose(text, items);
-            answered([then, answer] { then(answer); });
-        });
-    }
-    void exception(const std::string& text) override {
-        b.toWindows([this, text] { p.exception(text); });
-    }
-    std::optional<std::string> openFile(FileDialogSpec& dialog) override {
-        return b.ask<std::optional<std::string>>([this, &dialog] { return p.openFile(dialog); });
-    }
-    std::optional<std::string> saveFile(FileDialogSpec& dialog) override {
-        return b.ask<std::optional<std::string>>([this, &dialog] { return p.saveFile(dialog); });
-    }
-    bool previewImport(const CsvPreview& preview) override {
-        return b.ask<bool>([this, &preview] { return p.previewImport(preview); });
-    }
-
-private:
-    // An answer goes back to the supply's thread as a job of its own, run as a handler is.
-    void answered(std::function<void()> job) {
-        b.toSupply([this, job = std::move(job)] { guarded(*this, job); });
-    }
-
-    WindowsBridge& b;
-    Prompts& p;
-};
-
 template <class Event>
 void forward(WindowsBridge& b, Observers<Event>& from, Observers<Event>& to) {
-    from.subscribe([&b, &to](const Event& e) { b.toWindows([&to, e] { to.publish(e); }); });
+    from.subscribe([&b, &to](const Event& e) { b.onWindows([&to, e] { to.publish(e); }); });
 }
 
 } // namespace
@@ -386,44 +307,54 @@ WindowsBridge::WindowsBridge(SupplyThread& thread, const RealWindows& real)
       editor_(std::make_unique<EditorProxy>(*this, real.editor)),
       comms_(std::make_unique<CommsProxy>(*this, real.comms)),
       presetVolts_(
-          std::make_unique<PresetProxy>(*this, real.presetVolts, &WindowState::voltsEntry)),
-      presetAmps_(std::make_unique<PresetProxy>(*this, real.presetAmps, &WindowState::ampsEntry)),
+          std::make_unique<PresetProxy>(*this, real.presetVolts, &WindowInputs::voltsEntry)),
+      presetAmps_(std::make_unique<PresetProxy>(*this, real.presetAmps, &WindowInputs::ampsEntry)),
       prompts_(std::make_unique<PromptsProxy>(*this, real.prompts)) {}
 
-void WindowsBridge::toWindows(Mailbox::Job job) {
+void WindowsBridge::onWindows(Job job) {
     if (onWindowsThread() || !thread_)
         job();
     else
         thread_->windows().post(std::move(job));
 }
 
-void WindowsBridge::toSupply(Mailbox::Job job) {
+void WindowsBridge::onSupply(Job job) {
     if (!thread_ || thread_->isCurrent())
         job();
     else
         thread_->post(std::move(job));
 }
 
-void WindowsBridge::refresh() {
-    WindowState s;
+void WindowsBridge::pushInput(Input which) {
     const RealWindows& r = real_;
-    s.status = r.main.status();
-    s.loop = r.main.loopTicked();
-    s.autoOn = r.main.autoOnTicked();
-    s.autoOff = r.main.autoOffTicked();
-    s.manual = r.main.manualChosen();
-    s.autoMode = r.main.autoChosen();
-    s.passes = r.main.passesText();
-    s.stepTime = r.main.stepTimeText();
-    s.fineVolts = r.main.fineVoltsText();
-    s.fineAmps = r.main.fineAmpsText();
-    s.mainTicks = r.main.modelTicks();
-    s.editorTicks = r.editor.modelTicks();
-    s.voltsEntry = r.presetVolts.entry();
-    s.ampsEntry = r.presetAmps.entry();
-    s.portText = r.comms.portText();
-    s.firmware = r.comms.firmwareTicked();
-    toSupply([this, s = std::move(s)] { mirror = s; });
+    auto push = [this](auto WindowInputs::*field, auto value) {
+        onSupply([this, field, value = std::move(value)] { inputs.*field = value; });
+    };
+    switch (which) {
+    case Input::FineVolts:
+        return push(&WindowInputs::fineVolts, r.main.fineVoltsText());
+    case Input::FineAmps:
+        return push(&WindowInputs::fineAmps, r.main.fineAmpsText());
+    case Input::MainTicks:
+        return push(&WindowInputs::mainTicks, r.main.modelTicks());
+    case Input::EditorTicks:
+        return push(&WindowInputs::editorTicks, r.editor.modelTicks());
+    case Input::VoltsEntry:
+        return push(&WindowInputs::voltsEntry, r.presetVolts.entry());
+    case Input::AmpsEntry:
+        return push(&WindowInputs::ampsEntry, r.presetAmps.entry());
+    case Input::Port:
+        return push(&WindowInputs::portText, r.comms.portText());
+    case Input::Firmware:
+        return push(&WindowInputs::firmware, r.comms.firmwareTicked());
+    }
+}
+
+void WindowsBridge::pushInputs() {
+    for (Input i : {Input::FineVolts, Input::FineAmps, Input::MainTicks, Input::EditorTicks,
+                    Input::VoltsEntry, Input::AmpsEntry, Input::Port, Input::Firmware})
+        pushInput(i);
+    onSupply([this, status = real_.main.status()] { inputs.status = status; });
 }
 
 void WindowsBridge::forwardEvents(Events& supplyEvents, Events& windowEvents) {

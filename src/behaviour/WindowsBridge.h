@@ -3,10 +3,12 @@
 // windows' own (the editor, the menus, the key filters) and the supply's (every exchange,
 // the timers). These views and prompts stand between the behaviour and the windows' real
 // ones: called on the windows' thread they call through; called on the supply's thread, a
-// change is posted to the windows' thread (in order) and a reading comes from a copy of
-// what the windows show, which the windows' thread keeps up to date. Nothing on the
-// supply's thread waits for the windows: a box is posted, and a question's answer comes
-// back as a job (Prompts::askYesNoThen, chooseThen).
+// change is posted to the windows' thread (in order). The bridge only pushes: nothing on
+// the supply's thread reads the windows or waits for them. What it needs of them is
+// handed over as values when it changes (the run settings go to the runner; the few
+// inputs other handlers read are in WindowInputs), a box is posted, and a question's
+// answer comes back as a job (Prompts::askYesNoThen, chooseThen).
+#include "behaviour/Dispatcher.h"
 #include "behaviour/Events.h"
 #include "behaviour/Prompts.h"
 #include "behaviour/SupplyThread.h"
@@ -19,15 +21,30 @@
 
 namespace kadenzo {
 
-// What the behaviour reads from the windows.
-struct WindowState {
+// What handlers on the supply's side read of the windows' inputs, other than the run
+// settings: each is handed over when the user changes it (pushInput) and when the
+// behaviour sets it. Kept for the status, the front panel's fine adjustment and preset
+// entries, the model ticks and the communication window until those handlers take
+// their inputs as values of their own.
+struct WindowInputs {
     std::string status;
-    bool loop = false, autoOn = false, autoOff = false, manual = false, autoMode = false;
-    std::string passes, stepTime, fineVolts, fineAmps;
+    std::string fineVolts, fineAmps;
     ModelTicks mainTicks{}, editorTicks{};
     std::string voltsEntry, ampsEntry;
     std::string portText;
     bool firmware = false;
+};
+
+// One of the inputs, for pushInput.
+enum class Input {
+    FineVolts,
+    FineAmps,
+    MainTicks,
+    EditorTicks,
+    VoltsEntry,
+    AmpsEntry,
+    Port,
+    Firmware
 };
 
 // The real views and prompts of the windows.
@@ -40,7 +57,7 @@ struct RealWindows {
     Prompts& prompts;
 };
 
-class WindowsBridge {
+class WindowsBridge final : public Dispatcher {
 public:
     WindowsBridge(SupplyThread& thread, const RealWindows& real);
     WindowsBridge(const WindowsBridge&) = delete;
@@ -53,8 +70,10 @@ public:
     PresetView& presetAmps() { return *presetAmps_; }
     Prompts& prompts() { return *prompts_; }
 
-    // On the windows' thread: sends what the windows show now to the supply's thread.
-    void refresh();
+    // On the windows' thread: hands the input the user changed over to the supply's side.
+    void pushInput(Input which);
+    // On the windows' thread, once the windows are made: hands every input over.
+    void pushInputs();
     // Every event published on the supply's thread is published again, in order, on
     // `windowEvents` on the windows' thread.
     void forwardEvents(Events& supplyEvents, Events& windowEvents);
@@ -64,9 +83,9 @@ public:
     // thread, where its objects are again.
     void supplyEnded() { thread_ = nullptr; }
     // Runs `job` at once on the windows' thread, or posts it there.
-    void toWindows(Mailbox::Job job);
+    void onWindows(Job job) override;
     // Runs `job` at once on the supply's thread, or posts it there.
-    void toSupply(Mailbox::Job job);
+    void onSupply(Job job) override;
     // Runs `ask` on the windows' thread and waits for its result (for the windows' own
     // questions; the supply's thread asks without waiting).
     template <class R, class F> R ask(F ask) {
@@ -89,8 +108,8 @@ public:
         return result.get();
     }
 
-    // The copy of the windows the supply's thread reads (only there).
-    WindowState mirror;
+    // The inputs as last handed over (read and written on the supply's thread only).
+    WindowInputs inputs;
     // The port box's list as the behaviour built it.
     std::vector<std::string> ports;
 

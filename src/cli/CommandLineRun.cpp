@@ -45,7 +45,7 @@ CommandLineRun::CommandLineRun(const RunArguments& args, TCWSerial& serial, std:
 CommandLineRun::~CommandLineRun() {
     redraw_.stop();
     c.manualPollTimer.setEnabled(false);
-    c.Timer2.setEnabled(false);
+    c.stepTimer.setEnabled(false);
     c.idlePollTimer.setEnabled(false);
     // The port is released; the serial control outlives us, its events must not reach us.
     c.CWSerial1.PortReset();
@@ -176,8 +176,9 @@ std::optional<int> CommandLineRun::start(const std::function<bool()>& stopAsked)
     }
     c.events.linkStateChanged.subscribe(
         [this](const LinkStateChanged& e) { linkState_ = e.state; });
-    // Start, as its button does.
-    runner_.Button8Click();
+    // Start, as its button does, with the run settings handed over.
+    runner_.takeSettings(runSettingsOf(main_));
+    runner_.start();
     if (exit_)
         return exit_; // the run ended within its start
     if (running_) {
@@ -343,7 +344,7 @@ void CommandLineRun::interrupt() {
     if (running_) {
         // Stop, as its button: nothing is sent but "OFF" when "Auto DC OFF" (--dc-off) is
         // ticked. A failure is said, and the program ends all the same.
-        guarded(prompts_, [this] { runner_.Button5Click(); });
+        guarded(prompts_, [this] { runner_.stop(); });
     }
     finish(exitcode::Signalled);
     if (running_)
@@ -361,7 +362,7 @@ void CommandLineRun::finish(int status) {
     redraw_.stop();
     // Nothing more goes to the supply: no tick, no poll.
     c.manualPollTimer.setEnabled(false);
-    c.Timer2.setEnabled(false);
+    c.stepTimer.setEnabled(false);
     c.idlePollTimer.setEnabled(false);
     clearStatusLine();
     if (onFinished)

@@ -4,9 +4,9 @@
 #include "behaviour/Context.h"
 #include "behaviour/FrontPanel.h"
 #include "behaviour/Guard.h"
+#include "behaviour/RunHandover.h"
 #include "behaviour/Runner.h"
 #include "behaviour/Shell.h"
-#include "behaviour/WindowsBridge.h"
 #include "ui/Forms.h"
 #include "ui/TForm1.h"
 
@@ -32,14 +32,10 @@ void setUpPresetEntry(PresetForm* form, int longest) {
 }
 
 // A click or change whose handler may talk to the supply: the handler runs on the
-// supply's side, after whatever the windows show now has reached it.
+// supply's side, after the changes handed over before it.
 template <class Sender, class Signal, class F>
 void toSupply(Context& c, Sender* sender, Signal signal, F f) {
-    QObject::connect(sender, signal, sender, [&c, f] {
-        if (c.bridge)
-            c.bridge->refresh();
-        c.onSupply(f);
-    });
+    QObject::connect(sender, signal, sender, [&c, f] { c.onSupply(f); });
 }
 
 } // namespace
@@ -60,21 +56,33 @@ void bindMainWindow(const Windows& w, Context& c, Shell& shell, Runner& runner) 
     f->onClose = [s, &c] { c.onSupply([s] { s->shutDown(); }); };
 
     Runner* r = &runner;
-    // A start takes the editor's steps with it.
-    for (QPushButton* start : {f->Button8, f->Button6, f->Button7})
-        QObject::connect(start, &QPushButton::clicked, start, [&c] { c.shareSteps(); });
-    toSupply(c, f->Button8, &QPushButton::clicked, [r] { r->Button8Click(); });
+    // A start takes the run settings and the editor's steps with it.
+    auto startWith = [&c, r](QPushButton* button, void (Runner::*start)()) {
+        QObject::connect(button, &QPushButton::clicked, button,
+                         [&c, r, start] { startFromWindows(c, *r, start); });
+    };
+    startWith(f->Button8, &Runner::start);
     // Stop counts from the moment it is pressed, whatever the supply's side is doing.
     QObject::connect(f->Button5, &QPushButton::clicked, f->Button5, [r] { r->askStop(); });
-    toSupply(c, f->Button5, &QPushButton::clicked, [r] { r->Button5Click(); });
-    toSupply(c, f->Button6, &QPushButton::clicked, [r] { r->Button6Click(); });
-    toSupply(c, f->Button7, &QPushButton::clicked, [r] { r->Button7Click(); });
-    toSupply(c, f->Button3, &QPushButton::clicked, [r] { r->Button3Click(); });
-    toSupply(c, f->Button4, &QPushButton::clicked, [r] { r->Button4Click(); });
-    onSignal(p, f->RadioButton1, &QRadioButton::clicked, [r] { r->RadioButton1Click(); });
-    onSignal(p, f->RadioButton2, &QRadioButton::clicked, [r] { r->RadioButton2Click(); });
-    installKeyPress(f->Edit7, [r](char16_t& key) { r->Edit7KeyPress(key); });
-    installKeyPress(f->Edit8, [r](char16_t& key) { r->Edit8KeyPress(key); });
+    toSupply(c, f->Button5, &QPushButton::clicked, [r] { r->stop(); });
+    startWith(f->Button6, &Runner::startManualRun);
+    startWith(f->Button7, &Runner::startAutoRun);
+    toSupply(c, f->Button3, &QPushButton::clicked, [r] { r->stepUp(); });
+    toSupply(c, f->Button4, &QPushButton::clicked, [r] { r->stepDown(); });
+    onSignal(p, f->RadioButton1, &QRadioButton::clicked, [r] { r->chooseManual(); });
+    onSignal(p, f->RadioButton2, &QRadioButton::clicked, [r] { r->chooseAuto(); });
+    installKeyPress(f->Edit7, [](char16_t& key) { Runner::digitsOnly(key); });
+    installKeyPress(f->Edit8, [](char16_t& key) { Runner::digitsOnly(key); });
+    // The run settings go to the runner as they change, whoever changes them (the user or
+    // the behaviour), and once now.
+    auto handOver = [&c, r] { handOverRunSettings(c, *r); };
+    for (QCheckBox* box : {f->CheckBox3, f->CheckBox4, f->CheckBox5})
+        onSignal(p, box, &QCheckBox::toggled, handOver);
+    for (QRadioButton* radio : {f->RadioButton1, f->RadioButton2})
+        onSignal(p, radio, &QRadioButton::toggled, handOver);
+    for (QLineEdit* edit : {f->Edit7, f->Edit8})
+        onSignal(p, edit, &QLineEdit::textChanged, handOver);
+    handOver();
 }
 
 void bindFrontPanel(const Windows& w, Context& c, FrontPanel& panel) {

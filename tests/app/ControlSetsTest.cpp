@@ -87,7 +87,7 @@ std::vector<Expect> expectations() {
         {widget("Send amps", [](Kadenzo& c) { return c.windows().Form7->Button1; }), "-.++.-"},
         {timer("manualPollTimer", [](Kadenzo& c) { return &c.context().manualPollTimer; }),
          "..----"},
-        {timer("Timer2", [](Kadenzo& c) { return &c.context().Timer2; }), "..--.-"},
+        {timer("stepTimer", [](Kadenzo& c) { return &c.context().stepTimer; }), "..--.-"},
         {timer("idlePollTimer", [](Kadenzo& c) { return &c.context().idlePollTimer; }), "--++++"},
     };
 }

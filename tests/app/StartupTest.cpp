@@ -160,7 +160,7 @@ TEST_F(Startup, EndsIdleWithThePollArmed) {
     EXPECT_TRUE(ctx().idlePollTimer.enabled());
     EXPECT_EQ(ctx().idlePollTimer.interval(), 1000);
     EXPECT_FALSE(ctx().manualPollTimer.enabled());
-    EXPECT_FALSE(ctx().Timer2.enabled());
+    EXPECT_FALSE(ctx().stepTimer.enabled());
     // No port is configured: the box shows none and the status says how to choose one.
     EXPECT_EQ(f->status(), "No port chosen - Comms, Configure");
     EXPECT_EQ(win().Form3->comport_combo->currentText(), "");

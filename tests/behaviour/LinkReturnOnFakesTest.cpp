@@ -104,7 +104,7 @@ TEST_F(LinkReturnOnFakes, StartWhileWaitingAsksOnceAndLeavesTheWatchGoingOn) {
     steps(2);
     loseIt();
     main.startEnabled = false; // as Start leaves it while it starts
-    runner.Button8Click();
+    start();
     EXPECT_EQ(sent(), "\r*idn?\r");
     EXPECT_EQ(main.statusText, "No PSU detected - Sequence aborted - waiting for it to return");
     EXPECT_TRUE(main.startEnabled);
@@ -112,7 +112,7 @@ TEST_F(LinkReturnOnFakes, StartWhileWaitingAsksOnceAndLeavesTheWatchGoingOn) {
     EXPECT_TRUE(starts.empty());
     // It answers: Start works at once, and the watch is over.
     serial.muted = false;
-    runner.Button8Click();
+    start();
     EXPECT_EQ(c.st.stepIndex, 1);
     EXPECT_FALSE(link.waiting());
 }
@@ -138,12 +138,12 @@ protected:
         steps(10);
         main.manual = false;
         main.autoOn = autoOn;
-        runner.Button8Click();
-        runner.Timer2Timer();
-        runner.Timer2Timer();
+        start();
+        runner.onStepTimer();
+        runner.onStepTimer();
         ASSERT_EQ(c.st.stepIndex, 3);
         serial.muted = true;
-        runner.Timer2Timer(); // step 4 goes out, its poll meets silence
+        runner.onStepTimer(); // step 4 goes out, its poll meets silence
         sent();
     }
 };
@@ -169,7 +169,7 @@ TEST_F(AbortedRun, TheNoticeSaysWhereAndWhatWasSentLast) {
     prompts.yesNo = {false};
     link.idlePoll();
     EXPECT_EQ(c.st.stepIndex, -1);
-    EXPECT_FALSE(c.Timer2.enabled());
+    EXPECT_FALSE(c.stepTimer.enabled());
 }
 
 TEST_F(AbortedRun, OnItsReturnTheUserIsAskedOnceAboutTheOutput) {
@@ -214,15 +214,15 @@ TEST_F(AbortedRun, AStepWhoseWritesFailedIsNotCountedAsSent) {
     steps(10);
     main.manual = false;
     main.autoOn = true;
-    runner.Button8Click();
+    start();
     for (int tick = 0; tick < 3; ++tick)
-        runner.Timer2Timer();
+        runner.onStepTimer();
     ASSERT_EQ(c.st.stepIndex, 4);
     ASSERT_EQ(told.size(), 8u);
     serial.existing.clear();
     serial.PortReset();
     sent();
-    runner.Timer2Timer();
+    runner.onStepTimer();
     EXPECT_EQ(sent(), "");
     EXPECT_EQ(c.st.stepIndex, -1);
     EXPECT_EQ(told.size(), 8u) << "told as sent: " << told.back().text;
@@ -291,12 +291,12 @@ TEST_F(AbortedRun, AnAnswerAfterTheUserTookTheSupplyOverSendsNothing) {
         const char* name;
         std::function<void()> act;
     } cases[] = {
-        {"Start", [this] { runner.Button8Click(); }},
+        {"Start", [this] { start(); }},
         {"ON/OFF", [this] { panel.toggleOutput(); }},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        runner.Button5Click();
+        runner.stop();
         serial.sim()->engine.setOutputOn(false);
         serial.muted = false;
         prompts.clear();
@@ -340,10 +340,10 @@ TEST_F(AbortedRun, StopWithAutoDcOffSwitchesOffAndSaysSo) {
     main.manual = false;
     main.autoOn = true;
     main.autoOff = true;
-    runner.Button8Click();
-    runner.Timer2Timer();
+    start();
+    runner.onStepTimer();
     sent();
-    runner.Button5Click();
+    runner.stop();
     EXPECT_EQ(sent(), "OFF\r");
     EXPECT_EQ(main.notices, Calls{"Run aborted at step 2 of 10, pass 1 of 1: stopped. Last sent: "
                                   "2.00 V, 0.20 A. The output was switched off"});
@@ -361,7 +361,7 @@ TEST_F(LinkReturnOnFakes, AnotherModelShowsNothingStaleAndWorksAgainWithTheRight
     ASSERT_NE(main.volts, ". . .");
     c.st.selectedModel = 2;
     editorView.ticks = main.ticks = {false, true, false};
-    runner.Button8Click();
+    start();
     EXPECT_EQ(sent(), "\r*idn?\r");
     EXPECT_EQ(main.statusText,
               "Unit connected and sequence do not match: KM 417R found, VD 826R wanted");
@@ -388,14 +388,14 @@ TEST_F(LinkReturnOnFakes, AnotherModelShowsNothingStaleAndWorksAgainWithTheRight
     EXPECT_TRUE(presetVolts.sendEnabled);
     panel.toggleOutput();
     EXPECT_EQ(sent(), "OFF\r");
-    runner.Button8Click();
+    start();
     EXPECT_EQ(c.st.stepIndex, 1) << "Start works again";
 }
 
 TEST_F(LinkReturnOnFakes, TheSupplyChangingToTheSelectedModelEndsTheMismatch) {
     steps(2);
     c.st.selectedModel = 2;
-    runner.Button8Click();
+    start();
     ASSERT_TRUE(link.wrongModel());
     serial.sim()->engine.setModel(sim::Model::VD826);
     sent();
@@ -407,7 +407,7 @@ TEST_F(LinkReturnOnFakes, TheSupplyChangingToTheSelectedModelEndsTheMismatch) {
 TEST_F(LinkReturnOnFakes, ASupplyOfAnotherModelThatFallsSilentIsWatchedForLikeAnyOther) {
     steps(2);
     c.st.selectedModel = 2;
-    runner.Button8Click();
+    start();
     ASSERT_TRUE(link.wrongModel());
     serial.muted = true;
     link.idlePoll();
@@ -418,7 +418,7 @@ TEST_F(LinkReturnOnFakes, ASupplyOfAnotherModelThatFallsSilentIsWatchedForLikeAn
 TEST_F(LinkReturnOnFakes, ASupplyOfAnotherModelThatIsUnpluggedIsWatchedForLikeAnyOther) {
     steps(2);
     c.st.selectedModel = 2;
-    runner.Button8Click();
+    start();
     ASSERT_TRUE(link.wrongModel());
     serial.existing.clear();
     serial.calls.clear();
@@ -431,7 +431,7 @@ TEST_F(LinkReturnOnFakes, ASupplyOfAnotherModelThatIsUnpluggedIsWatchedForLikeAn
 
 TEST_F(LinkReturnOnFakes, TheFineAdjustmentSendsNothingAfterATimeOut) {
     steps(3);
-    runner.Button8Click(); // manual
+    start(); // manual
     sent();
     serial.muted = true;
     link.manualPoll();
@@ -503,7 +503,7 @@ TEST_F(LinkReturnOnFakes, AReadingReachesTheReadoutsAndTheEventsAlike) {
 
     // A run's poll, then one that times out: nothing is published and nothing stale shown.
     steps(2);
-    runner.Button8Click(); // manual
+    start(); // manual
     const size_t before = readings.size();
     link.pollStatus();
     ASSERT_EQ(readings.size(), before + 1);
@@ -519,8 +519,8 @@ TEST_F(LinkReturnOnFakes, ALinkLostInARunIsToldAndTheRunEndsAtItsStep) {
     std::vector<int32_t> lost;
     c.events.linkLost.subscribe([&](const LinkLost& e) { lost.push_back(e.step); });
     steps(3);
-    runner.Button8Click(); // manual: step 1
-    runner.Button3Click(); // "+": step 2
+    start();         // manual: step 1
+    runner.stepUp(); // "+": step 2
     serial.muted = true;
     link.manualPoll(); // asked twice, then lost
     EXPECT_EQ(lost, std::vector<int32_t>{2});

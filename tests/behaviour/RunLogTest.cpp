@@ -112,9 +112,9 @@ TEST_F(RunLogOnFakes, AutomaticRunWritesHeaderOneRowPerReadingAndHowItEnded) {
     main.autoOn = true;
     main.stepTime = "250";
     serial.sim()->engine.setLoad(100.0);
-    runner.Button8Click();
-    runner.Timer2Timer();
-    runner.Timer2Timer();
+    start();
+    runner.onStepTimer();
+    runner.onStepTimer();
     ASSERT_EQ(c.st.stepIndex, -1);
     EXPECT_TRUE(failures.empty());
     EXPECT_EQ(QFileInfo(QString::fromStdString(log.lastPath())).dir(), QDir(dir.path()));
@@ -149,11 +149,11 @@ TEST_F(RunLogOnFakes, ManualRunWithPassesStoppedByTheUser) {
     main.passes = "2";
     main.autoOff = true;
     serial.sim()->engine.setLoad(1.0); // 1 ohm: the current limit regulates
-    runner.Button8Click();
+    start();
     link.manualPoll();
-    runner.Button3Click();
-    runner.Button3Click(); // step 1 of pass 2
-    runner.Button5Click();
+    runner.stepUp();
+    runner.stepUp(); // step 1 of pass 2
+    runner.stop();
     EXPECT_EQ(logLines(), join(header("# run: manual, 2 steps"),
                                {
                                    "# passes: 2",
@@ -173,12 +173,12 @@ TEST_F(RunLogOnFakes, RowsCarryTheMeasuredValueOfEachRegulation) {
     c.table.setCell(AmpsColumn, 1, "0.50");
     sim::Engine& supply = serial.sim()->engine;
     supply.execute("ON");
-    runner.Button8Click(); // manual; no load yet: no current
+    start();               // manual; no load yet: no current
     supply.setLoad(100.0); // 0.12 A under 0.50 A: constant voltage
     link.manualPoll();
     supply.setLoad(10.0); // 1.2 A wanted, 0.50 A allowed: constant current at 5 V
     link.manualPoll();
-    runner.Button5Click();
+    runner.stop();
     const std::vector<std::string> lines = logLines();
     ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
@@ -195,11 +195,11 @@ TEST_F(RunLogOnFakes, ALostLinkSaysWhereTheRunEnded) {
     main.manual = false;
     main.loop = true;
     main.passes = "2";
-    runner.Button8Click();
+    start();
     for (int i = 0; i < 4; ++i)
-        runner.Timer2Timer(); // pass 2, step 2 sent
+        runner.onStepTimer(); // pass 2, step 2 sent
     serial.muted = true;
-    runner.Timer2Timer();
+    runner.onStepTimer();
     const std::vector<std::string> lines = logLines();
     EXPECT_EQ(lines.back(), "# ended: link lost at step 3, pass 2");
     // The first miss was asked again, and that missed too.
@@ -215,10 +215,10 @@ TEST_F(RunLogOnFakes, ARetriedQueryIsRecorded) {
     const std::chrono::system_clock::time_point t{std::chrono::milliseconds(1797084187045)};
     steps(3);
     main.manual = false;
-    runner.Button8Click();
+    start();
     log.setClock([t] { return RunLog::Now{std::chrono::steady_clock::now(), t}; });
     serial.sim()->engine.addFault(sim::Fault::Short);
-    runner.Timer2Timer();
+    runner.onStepTimer();
     const std::vector<std::string> lines = logLines();
     ASSERT_GE(lines.size(), 3u);
     EXPECT_EQ(lines[lines.size() - 3], "T,E,1,1,step 1,1.00,0.10,,,CV,OFF");
@@ -246,8 +246,8 @@ TEST_F(RunLogOnFakes, TheHashIsThatOfTheSavedFileAndTheTableStaysAsItWas) {
     c.table.setCell(AmpsColumn, 2, "0.01"); // a run needs every cell
     EXPECT_EQ(sequenceSha256(c.table, 1), fileHash);
 
-    runner.Button8Click();
-    runner.Button5Click();
+    start();
+    runner.stop();
     const std::vector<std::string> lines = logLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "# sequence file: " + path), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "# sequence SHA-256: " + fileHash),
@@ -261,8 +261,8 @@ TEST_F(RunLogOnFakes, TheStartEventCarriesTheFactsOfTheRun) {
     prompts.files.push_back(path);
     ASSERT_EQ(editor.SaveSequence(), SequenceEditor::SaveResult::Saved);
     main.autoOff = true;
-    runner.Button8Click();
-    runner.Button5Click();
+    start();
+    runner.stop();
     ASSERT_EQ(starts.size(), 1u);
     const RunStarted& e = starts.back();
     EXPECT_EQ(oneLine(e.identification), kIdn) << "the reply as it came";
@@ -323,9 +323,9 @@ TEST_F(RunLogOnFakes, ALogThatCannotBeWrittenIsToldOnceAndTheRunGoesOnUnchanged)
         steps(2);
         main.manual = false;
         sent();
-        runner.Button8Click();
-        runner.Timer2Timer();
-        runner.Timer2Timer();
+        start();
+        runner.onStepTimer();
+        runner.onStepTimer();
         EXPECT_EQ(sent(), "\r*idn?\r\r" + stepBytes(1) + "out?\rm?\r" + stepBytes(2) +
                               "out?\rm?\r" + stepBytes(2) + "out?\rm?\r");
         EXPECT_EQ(main.statusText, "Sequence Complete");
@@ -372,7 +372,7 @@ TEST_F(RunLogOnFakes, ALogDeletedDuringTheRunGoesOnInANewFileAndSaysSo) {
         steps(3);
         main.manual = false;
         sent();
-        runner.Button8Click();
+        start();
         const std::string first = log.lastPath();
         const std::vector<std::string> before = logLines();
         if (k.folderGone) {
@@ -385,9 +385,9 @@ TEST_F(RunLogOnFakes, ALogDeletedDuringTheRunGoesOnInANewFileAndSaysSo) {
                 other.write("someone else's\n");
             }
         }
-        runner.Timer2Timer();
-        runner.Timer2Timer();
-        runner.Timer2Timer();
+        runner.onStepTimer();
+        runner.onStepTimer();
+        runner.onStepTimer();
         EXPECT_EQ(sent(), "\r*idn?\r\r" + stepBytes(1) + "out?\rm?\r" + stepBytes(2) +
                               "out?\rm?\r" + stepBytes(3) + "out?\rm?\r" + stepBytes(3) +
                               "out?\rm?\r");
@@ -430,8 +430,8 @@ TEST_F(RunLogOnFakes, RunsInTheSameSecondGetTheirOwnFiles) {
     steps(1);
     std::vector<std::string> paths;
     for (int i = 0; i < 3; ++i) {
-        runner.Button8Click();
-        runner.Button5Click();
+        start();
+        runner.stop();
         paths.push_back(QFileInfo(QString::fromStdString(log.lastPath())).fileName().toStdString());
     }
     const std::string stem = runLogFileName(at).substr(0, 19);

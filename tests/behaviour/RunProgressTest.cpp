@@ -43,16 +43,16 @@ TEST_F(RunProgressOnFakes, AnAutomaticRunWithLoopCountsStepsPassesAndTimeLeft) {
     main.loop = true;
     main.passes = "2";
     main.stepTime = "30000";
-    runner.Button8Click();
+    start();
     EXPECT_EQ(titles.back(), "Kadenzo - Step 1 of 3 - Pass 1 of 2 - 3:00 left");
     now += milliseconds(12'500);
     progress.refresh();
     EXPECT_EQ(titles.back(), "Kadenzo - Step 1 of 3 - Pass 1 of 2 - 2:48 left");
     for (int i = 0; i < 3; ++i)
-        runner.Timer2Timer();
+        runner.onStepTimer();
     EXPECT_EQ(titles.back(), "Kadenzo - Step 1 of 3 - Pass 2 of 2 - 2:48 left");
     for (int i = 0; i < 3 && c.st.stepIndex != -1; ++i)
-        runner.Timer2Timer();
+        runner.onStepTimer();
     ASSERT_EQ(c.st.stepIndex, -1);
     EXPECT_EQ(titles.back(), "Kadenzo");
     progress.refresh();
@@ -63,15 +63,15 @@ TEST_F(RunProgressOnFakes, WithoutLoopNoPassAndAManualRunNoTimeLeft) {
     steps(2);
     main.manual = false;
     main.stepTime = "3600000";
-    runner.Button8Click();
+    start();
     EXPECT_EQ(titles.back(), "Kadenzo - Step 1 of 2 - 2:00:00 left");
-    runner.Button5Click();
+    runner.stop();
     EXPECT_EQ(titles.back(), "Kadenzo");
 
     main.manual = true;
-    runner.Button8Click();
+    start();
     EXPECT_EQ(titles.back(), "Kadenzo - Step 1 of 2");
-    runner.Button3Click();
+    runner.stepUp();
     EXPECT_EQ(titles.back(), "Kadenzo - Step 2 of 2");
     serial.muted = true;
     link.manualPoll(); // the link is lost: the run ends
@@ -80,9 +80,9 @@ TEST_F(RunProgressOnFakes, WithoutLoopNoPassAndAManualRunNoTimeLeft) {
 
 TEST_F(RunProgressOnFakes, TheSettingTextIsWhatWasSentLast) {
     steps(2);
-    runner.Button8Click(); // manual: step 1 goes out
+    start(); // manual: step 1 goes out
     EXPECT_EQ(settings, (std::vector<std::string>{"Set 1.00 V", "Set 1.00 V 0.10 A"}));
-    runner.Button5Click();
+    runner.stop();
     // A preset goes out as typed, and the text says so.
     presetVolts.text = "24";
     panel.sendPresetVolts();

@@ -21,11 +21,11 @@ TEST_F(RunnerOnFakes, AutomaticRunSendsEachStepAndTellsItsStartStepsAndEnd) {
     steps(3);
     main.manual = false;
     main.autoOff = true;
-    runner.Button8Click();
+    start();
     EXPECT_EQ(sent(), "\r*idn?\r\r" + stepBytes(1) + "out?\rm?\r");
     EXPECT_EQ(main.statusText, "Sequence Running");
     ASSERT_EQ(main.controlSets, std::vector<ControlSet>{ControlSet::AutomaticStart});
-    EXPECT_TRUE(c.Timer2.enabled());
+    EXPECT_TRUE(c.stepTimer.enabled());
     EXPECT_FALSE(c.idlePollTimer.enabled());
     EXPECT_EQ(main.step, "1");
     EXPECT_EQ(main.comment, "step 1");
@@ -33,20 +33,20 @@ TEST_F(RunnerOnFakes, AutomaticRunSendsEachStepAndTellsItsStartStepsAndEnd) {
     EXPECT_EQ(starts[0].mode, RunMode::Automatic);
     EXPECT_EQ(starts[0].steps, 3);
 
-    runner.Timer2Timer();
+    runner.onStepTimer();
     EXPECT_EQ(sent(), stepBytes(2) + "out?\rm?\r");
     EXPECT_EQ(main.progress, 2);
-    runner.Timer2Timer();
+    runner.onStepTimer();
     // The last step goes out twice, then the run completes and Auto DC OFF switches off.
     EXPECT_EQ(sent(), stepBytes(3) + "out?\rm?\r" + stepBytes(3) + "out?\rm?\r");
-    runner.Timer2Timer();
+    runner.onStepTimer();
     EXPECT_EQ(sent(), "OFF\r");
     EXPECT_EQ(main.statusText, "Sequence Complete");
     EXPECT_EQ(main.step, " ---");
     EXPECT_EQ(main.comment, "");
     EXPECT_EQ(c.st.stepIndex, -1);
     EXPECT_TRUE(c.idlePollTimer.enabled());
-    EXPECT_FALSE(c.Timer2.enabled());
+    EXPECT_FALSE(c.stepTimer.enabled());
 
     std::vector<int32_t> applied;
     for (const StepApplied& s : stepsApplied) {
@@ -69,12 +69,12 @@ TEST_F(RunnerOnFakes, PassesAreCountedInTheStatusAndTheEvents) {
     main.manual = false;
     main.loop = true;
     main.passes = "2";
-    runner.Button8Click();
+    start();
     EXPECT_EQ(main.statusText, "Sequence Running:- Loop count = 1");
     ASSERT_EQ(starts.size(), 1u);
     EXPECT_EQ(starts[0].passes, 2);
     for (int i = 0; i < 6 && c.st.stepIndex != -1; ++i)
-        runner.Timer2Timer();
+        runner.onStepTimer();
     EXPECT_EQ(c.st.stepIndex, -1);
     std::vector<std::pair<int32_t, int32_t>> applied;
     for (const StepApplied& s : stepsApplied)
@@ -85,17 +85,18 @@ TEST_F(RunnerOnFakes, PassesAreCountedInTheStatusAndTheEvents) {
     EXPECT_EQ(ends[0].pass, 2);
 }
 
-TEST_F(RunnerOnFakes, SettingsAreReadLiveDuringTheRun) {
+TEST_F(RunnerOnFakes, SettingsHandedOverDuringTheRunCountAtTheNextStep) {
     steps(2);
-    runner.Button8Click(); // manual
+    start(); // manual
     EXPECT_EQ(main.controlSets, std::vector<ControlSet>{ControlSet::ManualStart});
     EXPECT_TRUE(c.manualPollTimer.enabled());
     sent();
     // Auto DC OFF ticked while the run goes on counts at its completion.
     main.autoOff = true;
-    runner.Button3Click();
+    handOver();
+    runner.stepUp();
     EXPECT_EQ(sent(), stepBytes(2));
-    runner.Button3Click();
+    runner.stepUp();
     EXPECT_EQ(sent(), "OFF\r");
     EXPECT_EQ(main.statusText, "Sequence Complete");
     ASSERT_EQ(ends.size(), 1u);
@@ -106,10 +107,10 @@ TEST_F(RunnerOnFakes, SettingsAreReadLiveDuringTheRun) {
 TEST_F(RunnerOnFakes, StopEndsTheRunWithoutSendingAndSaysWhere) {
     steps(3);
     main.manual = false;
-    runner.Button8Click();
-    runner.Timer2Timer();
+    start();
+    runner.onStepTimer();
     sent();
-    runner.Button5Click();
+    runner.stop();
     EXPECT_EQ(sent(), "");
     EXPECT_EQ(main.statusText, "Sequence Aborted at step 2 of 3, pass 1 of 1");
     EXPECT_EQ(main.notices, std::vector<std::string>{"Run aborted at step 2 of 3, pass 1 of 1: "
@@ -124,7 +125,7 @@ TEST_F(RunnerOnFakes, StopEndsTheRunWithoutSendingAndSaysWhere) {
     EXPECT_EQ(ends[0].volts, "2.00");
     EXPECT_EQ(ends[0].amps, "0.20");
     // Stop while idle ends no run.
-    runner.Button5Click();
+    runner.stop();
     EXPECT_EQ(ends.size(), 1u);
 }
 
@@ -133,22 +134,22 @@ TEST_F(RunnerOnFakes, StopEndsTheRunWithoutSendingAndSaysWhere) {
 TEST_F(RunnerOnFakes, WhatComesBetweenTheStopPressAndItsHandlerSendsNothing) {
     steps(3);
     main.manual = false;
-    runner.Button8Click();
+    start();
     sent();
     runner.askStop();
-    runner.Timer2Timer();
+    runner.onStepTimer();
     EXPECT_EQ(sent(), "");
-    runner.Button5Click();
+    runner.stop();
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0].step, 1);
     // A new run starts with the press forgotten.
     main.manual = true;
-    runner.Button8Click();
+    start();
     sent();
-    runner.Button3Click(); // "+"
+    runner.stepUp(); // "+"
     EXPECT_EQ(sent(), stepBytes(2));
     runner.askStop();
-    runner.Button3Click();
+    runner.stepUp();
     c.link->manualPoll();
     EXPECT_EQ(sent(), "");
 }
@@ -160,26 +161,26 @@ TEST_F(RunnerOnFakes, AStartThatArrivesWhileARunPlaysDoesNothing) {
     main.manual = false;
     main.loop = true;
     main.passes = "2";
-    runner.Button8Click();
+    start();
     sent();
-    const int32_t loopsLeft = c.st.loopsLeft;
-    runner.Button8Click();
-    runner.Button6Click();
-    runner.Button7Click();
+    const int32_t loopsLeft = runner.loopsLeft();
+    start();
+    runner.startManualRun();
+    runner.startAutoRun();
     EXPECT_EQ(sent(), "");
     EXPECT_EQ(starts.size(), 1u);
     EXPECT_EQ(c.st.stepIndex, 1);
-    EXPECT_EQ(c.st.loopsLeft, loopsLeft);
-    runner.Timer2Timer();
+    EXPECT_EQ(runner.loopsLeft(), loopsLeft);
+    runner.onStepTimer();
     EXPECT_EQ(sent(), stepBytes(2) + "out?\rm?\r");
 }
 
 TEST_F(RunnerOnFakes, ASilentSupplyEndsTheRunAsLinkLost) {
     steps(3);
     main.manual = false;
-    runner.Button8Click();
+    start();
     serial.muted = true;
-    runner.Timer2Timer();
+    runner.onStepTimer();
     EXPECT_EQ(main.statusText,
               "Run aborted at step 2 of 3, pass 1 of 1 - waiting for the PSU to return");
     EXPECT_EQ(main.notices,
@@ -192,7 +193,7 @@ TEST_F(RunnerOnFakes, ASilentSupplyEndsTheRunAsLinkLost) {
     EXPECT_EQ(main.controlSets.back(), ControlSet::LinkTimeout);
     EXPECT_EQ(c.st.stepIndex, -1);
     EXPECT_TRUE(c.idlePollTimer.enabled());
-    EXPECT_FALSE(c.Timer2.enabled());
+    EXPECT_FALSE(c.stepTimer.enabled());
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0].how, RunEnd::LinkLost);
     EXPECT_EQ(ends[0].step, 2);
@@ -206,10 +207,10 @@ TEST_F(RunnerOnFakes, AMissedReplyIsAskedAgainOnceBeforeTheLinkCountsAsLost) {
     c.events.queryRetried.subscribe([&](const QueryRetried& e) { retried.push_back(e.command); });
     steps(3);
     main.manual = false;
-    runner.Button8Click();
+    start();
     sent();
     serial.sim()->engine.addFault(sim::Fault::Short);
-    runner.Timer2Timer();
+    runner.onStepTimer();
     EXPECT_EQ(sent(), stepBytes(2) + "out?\rout?\rm?\r");
     EXPECT_EQ(retried, std::vector<std::string>{"out?"});
     EXPECT_EQ(c.st.stepIndex, 2);
@@ -217,13 +218,13 @@ TEST_F(RunnerOnFakes, AMissedReplyIsAskedAgainOnceBeforeTheLinkCountsAsLost) {
     EXPECT_EQ(main.statusText, "Sequence Running");
 
     // Two misses in a row: the link is lost.
-    runner.Button5Click();
+    runner.stop();
     ends.clear();
-    runner.Button8Click();
+    start();
     sent();
     serial.sim()->engine.addFault(sim::Fault::Short);
     serial.sim()->engine.addFault(sim::Fault::Short);
-    runner.Timer2Timer();
+    runner.onStepTimer();
     EXPECT_EQ(sent(), stepBytes(2) + "out?\rout?\r");
     ASSERT_EQ(ends.size(), 1u);
     EXPECT_EQ(ends[0].how, RunEnd::LinkLost);
@@ -246,11 +247,11 @@ TEST_F(RunnerOnFakes, TheIdlePollDoesNotRetry) {
 TEST_F(RunnerOnFakes, AnIdentificationLeftUnfinishedDoesNotSpoilTheNextStart) {
     steps(2);
     c.st.lineEndMode = 2;
-    runner.Button8Click();
+    start();
     EXPECT_EQ(sent(), "*idn?");
     EXPECT_EQ(c.st.stepIndex, -1);
     c.st.lineEndMode = 0;
-    runner.Button8Click();
+    start();
     EXPECT_EQ(sent().substr(0, 8), "\r*idn?\r\r");
     EXPECT_EQ(c.st.stepIndex, 1);
     EXPECT_EQ(main.statusText, "Sequence Running");
@@ -259,7 +260,7 @@ TEST_F(RunnerOnFakes, AnIdentificationLeftUnfinishedDoesNotSpoilTheNextStart) {
 TEST_F(RunnerOnFakes, AnotherModelRefusesTheStart) {
     steps(1);
     c.st.selectedModel = 2;
-    runner.Button8Click();
+    start();
     EXPECT_EQ(sent(), "\r*idn?\r");
     EXPECT_EQ(main.statusText,
               "Unit connected and sequence do not match: KM 417R found, VD 826R wanted");
@@ -274,7 +275,7 @@ TEST_F(RunnerOnFakes, APassCountThatIsNoNumberRefusesTheStart) {
     steps(1);
     main.loop = true;
     main.passes = "x";
-    runner.Button8Click();
+    start();
     EXPECT_EQ(sent(), "");
     EXPECT_EQ(prompts.shown,
               std::vector<std::string>{"exception:'x' is not a valid integer value"});

@@ -150,7 +150,7 @@ TEST_F(LinkTest, ATimeOutEndsARunAndReturnsTheWindowToIdle) {
         applyControlSet(ctx(), ControlSet::ManualStart);
         w->Button2->setEnabled(false); // left alone by the time-out
         ctx().manualPollTimer.setEnabled(true);
-        ctx().Timer2.setEnabled(true);
+        ctx().stepTimer.setEnabled(true);
         ctx().idlePollTimer.setEnabled(false);
         w->UpDown4->setEnabled(false);
         setSendButtons(true);
@@ -177,7 +177,7 @@ TEST_F(LinkTest, ATimeOutEndsARunAndReturnsTheWindowToIdle) {
         EXPECT_TRUE(status().ends_with(", pass 0 of 1 - waiting for the PSU to return"))
             << status();
         EXPECT_FALSE(ctx().manualPollTimer.enabled()) << "the manual poll stops after a fault";
-        EXPECT_FALSE(ctx().Timer2.enabled());
+        EXPECT_FALSE(ctx().stepTimer.enabled());
         EXPECT_TRUE(ctx().idlePollTimer.enabled());
         for (QWidget* on : std::initializer_list<QWidget*>{
                  w->Button8, w->RadioButton1, w->RadioButton2, w->CheckBox5, w->CheckBox3,
@@ -225,7 +225,7 @@ TEST_F(LinkTest, OtherErrorCodesOnlyRecordTheCodeAndClearTheFault) {
     TForm1* w = f();
     applyControlSet(ctx(), ControlSet::AutomaticStart);
     w->Button8->setEnabled(false); // Start turns itself off before the run starts
-    ctx().Timer2.setEnabled(true);
+    ctx().stepTimer.setEnabled(true);
     w->setStatus("Sequence Running");
     w->Panel1->setText("12.00");
     st().stepIndex = 2;
@@ -237,7 +237,7 @@ TEST_F(LinkTest, OtherErrorCodesOnlyRecordTheCodeAndClearTheFault) {
         EXPECT_EQ(st().commsFault, 0);
         EXPECT_EQ(session().lastError(), code);
         EXPECT_EQ(status(), "Sequence Running");
-        EXPECT_TRUE(ctx().Timer2.enabled());
+        EXPECT_TRUE(ctx().stepTimer.enabled());
         EXPECT_TRUE(w->Button5->isEnabled());
         EXPECT_FALSE(w->Button8->isEnabled());
         EXPECT_EQ(panel1(), "12.00");

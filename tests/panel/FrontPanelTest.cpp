@@ -85,7 +85,7 @@ TEST_F(FrontPanelTest, OnOffWithALinkFaultSendsNothingButStartsTheRunPoll) {
     // During an automatic run ON/OFF starts the 333 ms poll, which the completion stops.
     steps(2);
     chooseAuto();
-    runner().Button8Click();
+    runner().start();
     sent();
     st().commsFault = 1;
     panel().toggleOutput();
@@ -94,8 +94,8 @@ TEST_F(FrontPanelTest, OnOffWithALinkFaultSendsNothingButStartsTheRunPoll) {
     st().commsFault = 0;
     panel().toggleOutput();
     EXPECT_EQ(sent(), bytes("ON\r"));
-    runner().Timer2Timer();
-    runner().Timer2Timer();
+    runner().onStepTimer();
+    runner().onStepTimer();
     EXPECT_EQ(status(), "Sequence Complete");
     EXPECT_FALSE(ctx().manualPollTimer.enabled());
 }
@@ -243,12 +243,12 @@ TEST_F(FrontPanelTest, EnterInAPresetWindowSends) {
     // While an automatic run has "Send" disabled, Enter sends nothing either.
     steps(2);
     chooseAuto();
-    runner().Button8Click();
+    runner().start();
     sent();
     QTest::keyClicks(voltsEntry(), "3");
     QTest::keyClick(voltsEntry(), Qt::Key_Return);
     EXPECT_EQ(sent(), "");
-    runner().Button5Click();
+    runner().stop();
 }
 
 // Each window says what it sets, its unit, the selected model's limit and the last value
@@ -385,24 +385,24 @@ TEST_F(FrontPanelTest, SpinButtonsWorkOnlyInAManualRunAndTheNextStepOverwrites) 
     EXPECT_EQ(sent(), "") << "disabled while idle";
 
     steps(3);
-    runner().Button8Click(); // manual
+    runner().start(); // manual
     sent();
     clickUp(f()->UpDown1);
     clickUp(f()->UpDown1);
     clickDown(f()->UpDown2);
     EXPECT_EQ(sent(), bytes("v 1.01\rv 1.02\ri 0.09\r"));
-    runner().Button3Click();
+    runner().stepUp();
     EXPECT_EQ(sent(), bytes(step(2)));
     EXPECT_EQ(st().voltsText.str(), "2.00");
     EXPECT_EQ(st().ampsText.str(), "0.20");
 
-    runner().Button5Click();
+    runner().stop();
     clickUp(f()->UpDown1);
     EXPECT_EQ(sent(), "") << "disabled again after Stop";
 
     // An automatic run leaves them disabled.
     chooseAuto();
-    runner().Button8Click();
+    runner().start();
     sent();
     clickUp(f()->UpDown2);
     EXPECT_EQ(sent(), "");
@@ -410,22 +410,22 @@ TEST_F(FrontPanelTest, SpinButtonsWorkOnlyInAManualRunAndTheNextStepOverwrites) 
 
 TEST_F(FrontPanelTest, SendButtonsDuringRuns) {
     steps(2);
-    runner().Button8Click(); // manual: the preset windows can send
+    runner().start(); // manual: the preset windows can send
     sent();
     voltsEntry()->setText("3");
     win().Form6->Button1->click();
     EXPECT_EQ(sent(), bytes("v 3\r"));
-    runner().Button5Click();
+    runner().stop();
 
     chooseAuto();
-    runner().Button8Click();
+    runner().start();
     sent();
     EXPECT_FALSE(win().Form6->Button1->isEnabled());
     EXPECT_FALSE(win().Form7->Button1->isEnabled());
     voltsEntry()->setText("3");
     win().Form6->Button1->click();
     EXPECT_EQ(sent(), "");
-    runner().Button5Click();
+    runner().stop();
     EXPECT_TRUE(win().Form6->Button1->isEnabled());
 }
 

@@ -28,11 +28,11 @@ protected:
             chooseAuto();
         f()->CheckBox4->setChecked(true); // "Auto DC OFF"
         f()->show();
-        runner().Button8Click();
+        runner().start();
         if (automatic)
-            runner().Timer2Timer(); // step 2
+            runner().onStepTimer(); // step 2
         else
-            runner().Button3Click();
+            runner().stepUp();
         sent();
     }
 };
@@ -84,7 +84,7 @@ TEST_P(CloseDuringRunCases, NoKeepsTheRunAndYesStopsItAsStopDoesThenCloses) {
     EXPECT_EQ(serial.calls.back(), "PortReset") << "released after the \"OFF\"";
     EXPECT_EQ(sent(), bytes("OFF\r"));
     EXPECT_EQ(st().stepIndex, -1);
-    EXPECT_FALSE(ctx().Timer2.enabled());
+    EXPECT_FALSE(ctx().stepTimer.enabled());
     EXPECT_FALSE(ctx().idlePollTimer.enabled());
     EXPECT_EQ(logEnd(), "# ended: stopped, program closed");
     EXPECT_EQ(readConfigFile(), "1,1,0");
@@ -130,7 +130,7 @@ TEST_F(CloseDuringRun, EndingTheProgramStopsTheRunWithoutAQuestion) {
 // No run: no question, and nothing is sent.
 TEST_F(CloseDuringRun, AfterTheRunHasEndedClosingAsksNothing) {
     start(true);
-    runner().Button5Click();
+    runner().stop();
     sent();
     f()->close();
     EXPECT_EQ(prompts.shown, std::vector<std::string>{});

@@ -100,7 +100,7 @@ TEST_F(RunEndToEnd, ACablePulledMidRunEndsTheRunAndAfterPlugANewRunStarts) {
         QTest::qWaitFor([&] { return status().rfind("Run aborted at step ", 0) == 0; }, 3000))
         << status();
     EXPECT_EQ(ctx().st.stepIndex, -1);
-    EXPECT_FALSE(ctx().Timer2.enabled());
+    EXPECT_FALSE(ctx().stepTimer.enabled());
     EXPECT_TRUE(f()->Button8->isEnabled());
     EXPECT_FALSE(f()->Button5->isEnabled());
     QTest::qWait(250); // the window stays responsive; no tick comes
@@ -174,12 +174,12 @@ TEST_F(RunEndToEnd, ARunMutedAtStepFourSaysWhereAndAsksOnTheSuppliesReturn) {
         f()->Edit7->setText("100000");     // the ticks are the test's
         f()->Button8->click();
         ASSERT_EQ(ctx().st.stepIndex, 1);
-        ctx().runner->Timer2Timer();
-        ctx().runner->Timer2Timer();
+        ctx().runner->onStepTimer();
+        ctx().runner->onStepTimer();
         ASSERT_EQ(ctx().st.stepIndex, 3);
         sim->command("mute");
         ASSERT_TRUE(sim->sync().has_value());
-        ctx().runner->Timer2Timer();
+        ctx().runner->onStepTimer();
 
         const std::string where = "Run aborted at step 4 of 10, pass 1 of 1: no communication "
                                   "with PSU";

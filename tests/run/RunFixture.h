@@ -58,7 +58,7 @@ protected:
         return stepBytes(std::to_string(i) + ".00", "0." + std::to_string(i) + "0");
     }
 
-    void chooseAuto() { runner().RadioButton2Click(); }
+    void chooseAuto() { runner().chooseAuto(); }
     void loop(const char* passes) {
         f()->CheckBox5->setChecked(true);
         f()->Edit8->setText(passes);
@@ -89,7 +89,7 @@ protected:
         EXPECT_TRUE(win().Form2->File1->menuAction()->isEnabled());
         EXPECT_TRUE(win().Form3->isEnabled());
         EXPECT_FALSE(ctx().manualPollTimer.enabled());
-        EXPECT_FALSE(ctx().Timer2.enabled());
+        EXPECT_FALSE(ctx().stepTimer.enabled());
         EXPECT_TRUE(ctx().idlePollTimer.enabled());
         EXPECT_EQ(f()->Edit4->text(), " ---");
         EXPECT_EQ(f()->ProgressBar1->value(), 0);
@@ -111,7 +111,7 @@ protected:
         EXPECT_FALSE(win().Form6->Button1->isEnabled());
         EXPECT_FALSE(win().Form7->Button1->isEnabled());
         EXPECT_TRUE(win().Form3->isEnabled());
-        EXPECT_TRUE(ctx().Timer2.enabled());
+        EXPECT_TRUE(ctx().stepTimer.enabled());
         EXPECT_FALSE(ctx().idlePollTimer.enabled());
     }
     void expectManualRunning() {
@@ -128,7 +128,7 @@ protected:
         EXPECT_FALSE(win().Form3->isEnabled());
         EXPECT_TRUE(win().Form6->Button1->isEnabled());
         EXPECT_TRUE(ctx().manualPollTimer.enabled());
-        EXPECT_FALSE(ctx().Timer2.enabled());
+        EXPECT_FALSE(ctx().stepTimer.enabled());
         EXPECT_FALSE(ctx().idlePollTimer.enabled());
     }
 };

@@ -1,5 +1,5 @@
 // The runner on the in-process fake supply: the exact bytes the supply receives and the
-// control states after each event. Ticks are run by calling Timer2Timer().
+// control states after each event. Ticks are run by calling onStepTimer().
 #include "RunFixture.h"
 #include "sequence/SupplyModels.h"
 
@@ -26,21 +26,21 @@ TEST_F(AutoRun, ThreeStepsSendsEachStepOnceAndTheLastTwiceThenCompletes) {
     chooseAuto();
     f()->CheckBox4->setChecked(true); // "Auto DC OFF"
 
-    runner().Button8Click();
+    runner().start();
     EXPECT_EQ(sent(), bytes(kIdnBytes + "\r" + step(1) + kPollOff));
     EXPECT_EQ(status(), "Sequence Running");
     EXPECT_EQ(st().stepIndex, 1);
-    EXPECT_EQ(st().lastStep, 3);
+    EXPECT_EQ(runner().lastStep(), 3);
     EXPECT_EQ(f()->Edit4->text(), "1");
     EXPECT_EQ(f()->Edit9->text(), "step 1");
     EXPECT_EQ(f()->ProgressBar1->maximum(), 3);
     EXPECT_EQ(f()->ProgressBar1->value(), 1);
     EXPECT_EQ(table().currentRow(), 1);
     EXPECT_EQ(runner().stepTime(), 100);
-    EXPECT_NEAR(ctx().Timer2.interval(), 100, 20);
+    EXPECT_NEAR(ctx().stepTimer.interval(), 100, 20);
     expectAutoRunning();
 
-    runner().Timer2Timer();
+    runner().onStepTimer();
     EXPECT_EQ(sent(), bytes(step(2) + kPollOff));
     EXPECT_EQ(st().stepIndex, 2);
     EXPECT_EQ(f()->Edit4->text(), "2");
@@ -48,13 +48,13 @@ TEST_F(AutoRun, ThreeStepsSendsEachStepOnceAndTheLastTwiceThenCompletes) {
     EXPECT_EQ(table().currentRow(), 2);
     expectAutoRunning();
 
-    runner().Timer2Timer();
+    runner().onStepTimer();
     EXPECT_EQ(sent(), bytes(step(3) + kPollOff + step(3) + kPollOff));
     EXPECT_EQ(st().stepIndex, 4);
     EXPECT_EQ(f()->ProgressBar1->value(), 3);
     expectAutoRunning();
 
-    runner().Timer2Timer();
+    runner().onStepTimer();
     EXPECT_EQ(sent(), bytes("OFF\r"));
     EXPECT_EQ(status(), "Sequence Complete");
     EXPECT_EQ(f()->Edit9->text(), "");
@@ -65,9 +65,9 @@ TEST_F(AutoRun, ThreeStepsSendsEachStepOnceAndTheLastTwiceThenCompletes) {
     EXPECT_TRUE(win().Form2->Button2->isEnabled()) << "Delete comes back too";
     expectIdle();
 
-    runner().Timer2Timer(); // a tick left over from the ended run does nothing
+    runner().onStepTimer(); // a tick left over from the ended run does nothing
     EXPECT_EQ(sent(), "");
-    EXPECT_FALSE(ctx().Timer2.enabled());
+    EXPECT_FALSE(ctx().stepTimer.enabled());
 }
 
 TEST_F(AutoRun, TwoPassesRestartWithinTheTickAndSendOnOnlyOnce) {
@@ -76,30 +76,30 @@ TEST_F(AutoRun, TwoPassesRestartWithinTheTickAndSendOnOnlyOnce) {
     loop("2");
     f()->CheckBox3->setChecked(true); // "Auto DC ON"
 
-    runner().Button8Click();
+    runner().start();
     EXPECT_EQ(sent(), bytes(kIdnBytes + "\r" + step(1) + "ON\r" + kPollOn));
     EXPECT_EQ(status(), "Sequence Running:- Loop count = 1");
-    EXPECT_EQ(st().loopsLeft, 1);
+    EXPECT_EQ(runner().loopsLeft(), 1);
 
-    runner().Timer2Timer();
+    runner().onStepTimer();
     EXPECT_EQ(sent(), bytes(step(2) + kPollOn));
-    runner().Timer2Timer();
+    runner().onStepTimer();
     EXPECT_EQ(sent(), bytes(step(3) + kPollOn + step(3) + kPollOn));
     EXPECT_EQ(status(), "Sequence Running:- Loop count = 1");
 
-    runner().Timer2Timer(); // the tick at 300 ms: the second pass, step 1 at once
+    runner().onStepTimer(); // the tick at 300 ms: the second pass, step 1 at once
     EXPECT_EQ(sent(), bytes(step(1) + kPollOn));
     EXPECT_EQ(status(), "Sequence Running:- Loop count = 2");
-    EXPECT_EQ(st().loopsLeft, 0);
+    EXPECT_EQ(runner().loopsLeft(), 0);
     EXPECT_EQ(st().stepIndex, 1);
     EXPECT_EQ(f()->Edit4->text(), "1");
     expectAutoRunning();
 
-    runner().Timer2Timer();
+    runner().onStepTimer();
     EXPECT_EQ(sent(), bytes(step(2) + kPollOn));
-    runner().Timer2Timer();
+    runner().onStepTimer();
     EXPECT_EQ(sent(), bytes(step(3) + kPollOn + step(3) + kPollOn));
-    runner().Timer2Timer(); // 600 ms: complete; no "OFF" without "Auto DC OFF"
+    runner().onStepTimer(); // 600 ms: complete; no "OFF" without "Auto DC OFF"
     EXPECT_EQ(sent(), "");
     EXPECT_EQ(status(), "Sequence Complete");
     expectIdle();
@@ -110,17 +110,17 @@ TEST_F(AutoRun, OneStepIgnoresThePassCount) {
     chooseAuto();
     loop("5");
 
-    runner().Button8Click();
+    runner().start();
     EXPECT_EQ(sent(), bytes(kIdnBytes + "\r" + step(1) + kPollOff));
     EXPECT_EQ(status(), "Sequence Running:- Loop count = 1");
 
-    runner().Timer2Timer();
+    runner().onStepTimer();
     EXPECT_EQ(sent(), bytes(step(1) + kPollOff + step(1) + kPollOff));
     EXPECT_EQ(status(), "Sequence Running:- Loop count = 1");
     EXPECT_EQ(st().stepIndex, 2);
     expectAutoRunning();
 
-    runner().Timer2Timer();
+    runner().onStepTimer();
     EXPECT_EQ(sent(), "");
     EXPECT_EQ(status(), "Sequence Complete");
     expectIdle();
@@ -145,12 +145,12 @@ TEST_F(RunStart, PassCountFromTheLoopFields) {
         SCOPED_TRACE(std::string(c.loop ? "loop, " : "no loop, ") + "Edit8 '" + c.edit8 + "'");
         f()->CheckBox5->setChecked(c.loop);
         f()->Edit8->setText(c.edit8);
-        runner().Button8Click();
+        runner().start();
         EXPECT_EQ(f()->Edit8->text(), c.edit8After);
-        EXPECT_EQ(st().loopsLeft, c.loopsLeft);
+        EXPECT_EQ(runner().loopsLeft(), c.loopsLeft);
         EXPECT_EQ(status(), c.status);
         expectAutoRunning();
-        runner().Button5Click();
+        runner().stop();
     }
 }
 
@@ -169,15 +169,15 @@ TEST_F(RunStart, StepTimeFromEdit7) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("Edit7 '") + c.edit7 + "'");
         f()->Edit7->setText(c.edit7);
-        runner().Button8Click();
+        runner().start();
         EXPECT_EQ(f()->Edit7->text(), c.edit7After);
         EXPECT_EQ(runner().stepTime(), c.ms);
-        EXPECT_TRUE(ctx().Timer2.enabled());
-        EXPECT_NEAR(ctx().Timer2.interval(), c.ms, 20);
+        EXPECT_TRUE(ctx().stepTimer.enabled());
+        EXPECT_NEAR(ctx().stepTimer.interval(), c.ms, 20);
         // A tick run by hand, long before it is due, holds the step one whole step time.
-        runner().Timer2Timer();
-        EXPECT_NEAR(ctx().Timer2.interval(), c.ms, 20);
-        runner().Button5Click();
+        runner().onStepTimer();
+        EXPECT_NEAR(ctx().stepTimer.interval(), c.ms, 20);
+        runner().stop();
     }
 }
 
@@ -200,12 +200,12 @@ TEST_F(RunStart, ANumberBeyondThirtyTwoBitsRefusesTheStartAndSendsNothing) {
         if (c.autoMode)
             chooseAuto();
         else
-            runner().RadioButton1Click();
+            runner().chooseManual();
         loop(c.edit8);
         f()->Edit7->setText(c.edit7);
         prompts.clear();
         serial.clearRecords();
-        runner().Button8Click();
+        runner().start();
         EXPECT_EQ(prompts.shown, std::vector<std::string>{std::string("exception:") + c.message});
         EXPECT_TRUE(serial.calls.empty()) << "the port is not even reset";
         EXPECT_TRUE(f()->Button8->isEnabled());
@@ -217,7 +217,7 @@ TEST_F(RunStart, ANumberBeyondThirtyTwoBitsRefusesTheStartAndSendsNothing) {
 TEST_F(RunStart, CommsSuspendedOnlySaysSo) {
     st().commsSuspended = 1;
     ctx().idlePollTimer.setEnabled(false);
-    runner().Button8Click();
+    runner().start();
     EXPECT_EQ(status(), "Comms Suspended");
     EXPECT_TRUE(serial.calls.empty());
     EXPECT_TRUE(f()->Button8->isEnabled());
@@ -232,9 +232,9 @@ TEST_F(RunStart, AnotherModelIsRefusedAfterOnlyTheIdentification) {
         if (autoMode)
             chooseAuto();
         else
-            runner().RadioButton1Click();
+            runner().chooseManual();
         f()->Button2->setEnabled(false);
-        runner().Button8Click();
+        runner().start();
         EXPECT_EQ(sent(), bytes(kIdnBytes));
         EXPECT_EQ(status(),
                   "Unit connected and sequence do not match: VD 826R found, KM 417R wanted");
@@ -244,7 +244,7 @@ TEST_F(RunStart, AnotherModelIsRefusedAfterOnlyTheIdentification) {
         EXPECT_EQ(f()->Button2->isEnabled(), autoMode) << "the automatic start enables ON/OFF";
         EXPECT_TRUE(ctx().idlePollTimer.enabled()) << "the idle poll asks again who is there";
         EXPECT_FALSE(ctx().manualPollTimer.enabled());
-        EXPECT_FALSE(ctx().Timer2.enabled());
+        EXPECT_FALSE(ctx().stepTimer.enabled());
         EXPECT_FALSE(f()->Button5->isEnabled());
         EXPECT_TRUE(f()->File1->menuAction()->isEnabled());
     }
@@ -259,8 +259,8 @@ TEST_F(RunStart, ModelThreeNeverStarts) {
             if (autoMode)
                 chooseAuto();
             else
-                runner().RadioButton1Click();
-            runner().Button8Click();
+                runner().chooseManual();
+            runner().start();
             EXPECT_EQ(sent(), bytes(kIdnBytes));
             EXPECT_EQ(status(), "Unit connected and sequence do not match: " +
                                     std::string(sim::modelName(model)) + " found, ZN 826R wanted");
@@ -273,7 +273,7 @@ TEST_F(RunStart, ModelThreeNeverStarts) {
 TEST_F(RunStart, NoReplyToTheIdentification) {
     chooseAuto();
     serial.muted = true;
-    runner().Button8Click();
+    runner().start();
     EXPECT_EQ(sent(), bytes(kIdnBytes));
     EXPECT_EQ(status(), "No PSU detected - Sequence aborted - waiting for it to return");
     EXPECT_EQ(st().connectedModel, 0);
@@ -284,11 +284,11 @@ TEST_F(AutoRun, StopSendsNothingAndReturnsToIdle) {
     steps(3);
     chooseAuto();
     f()->CheckBox4->setChecked(false);
-    runner().Button8Click();
-    runner().Timer2Timer();
+    runner().start();
+    runner().onStepTimer();
     sent();
 
-    runner().Button5Click();
+    runner().stop();
     EXPECT_EQ(sent(), "") << "no \"OFF\" on Stop without Auto DC OFF";
     EXPECT_EQ(status(), "Sequence Aborted at step 2 of 3, pass 1 of 1");
     EXPECT_EQ(f()->Edit9->text(), "");
@@ -299,7 +299,7 @@ TEST_F(AutoRun, StopSendsNothingAndReturnsToIdle) {
     EXPECT_TRUE(f()->Edit7->isEnabled()) << "Auto is chosen";
     expectIdle();
 
-    runner().Timer2Timer();
+    runner().onStepTimer();
     EXPECT_EQ(sent(), "");
 }
 
@@ -322,17 +322,17 @@ TEST_F(AutoRun, ATimeOutInsideATickEndsTheRunThere) {
         steps(c.steps);
         chooseAuto();
         f()->CheckBox4->setChecked(true);
-        runner().Button8Click();
+        runner().start();
         for (int i = 0; i < c.ticksBefore; ++i)
-            runner().Timer2Timer();
+            runner().onStepTimer();
         sent();
 
         serial.muted = true;
-        runner().Timer2Timer();
+        runner().onStepTimer();
         EXPECT_EQ(sent(), bytes(c.silentTick)) << "nothing after the failed exchange";
         EXPECT_TRUE(abortedByTimeOut(status())) << status();
         EXPECT_EQ(st().stepIndex, -1);
-        EXPECT_FALSE(ctx().Timer2.enabled());
+        EXPECT_FALSE(ctx().stepTimer.enabled());
         EXPECT_FALSE(ctx().manualPollTimer.enabled());
         EXPECT_FALSE(win().Form6->Button1->isEnabled());
         EXPECT_TRUE(f()->Button8->isEnabled());
@@ -341,7 +341,7 @@ TEST_F(AutoRun, ATimeOutInsideATickEndsTheRunThere) {
         EXPECT_TRUE(ctx().idlePollTimer.enabled());
 
         serial.muted = false;
-        runner().Timer2Timer(); // no further tick does anything
+        runner().onStepTimer(); // no further tick does anything
         EXPECT_EQ(sent(), "");
         EXPECT_EQ(st().stepIndex, -1);
     }
@@ -361,13 +361,13 @@ TEST_F(RunStart, ATimeOutInTheFirstStepsPollLeavesTheWindowIdle) {
             if (chunk == "out?")
                 serial.muted = true;
         };
-        runner().Button8Click();
+        runner().start();
         serial.peer = answer;
         EXPECT_EQ(sent(), bytes(kIdnBytes + "\r" + step(1) + "out?\rout?\r"));
         EXPECT_TRUE(abortedByTimeOut(status())) << status();
         EXPECT_EQ(st().stepIndex, -1);
         EXPECT_FALSE(ctx().manualPollTimer.enabled());
-        EXPECT_FALSE(ctx().Timer2.enabled());
+        EXPECT_FALSE(ctx().stepTimer.enabled());
         EXPECT_TRUE(ctx().idlePollTimer.enabled());
         EXPECT_TRUE(f()->Button8->isEnabled());
         EXPECT_FALSE(f()->Button5->isEnabled());
@@ -376,7 +376,7 @@ TEST_F(RunStart, ATimeOutInTheFirstStepsPollLeavesTheWindowIdle) {
         EXPECT_TRUE(win().Form3->isEnabled());
         EXPECT_TRUE(f()->RadioButton1->isEnabled());
         serial.muted = false;
-        runner().Timer2Timer();
+        runner().onStepTimer();
         EXPECT_EQ(sent(), "");
     }
 }
@@ -389,8 +389,8 @@ TEST_F(RunStart, ATimeOutInTheFirstStepsPollLeavesTheWindowIdle) {
 TEST_F(AutoRun, ATickDueWhileAMessageBoxIsOpenComesAfterTheTick) {
     steps(4);
     chooseAuto();
-    runner().Button8Click();
-    runner().Timer2Timer(); // step 2
+    runner().start();
+    runner().onStepTimer(); // step 2
     sent();
     table().setCell(VoltsColumn, 2, "40.00"); // above model 1's limit
 
@@ -401,10 +401,10 @@ TEST_F(AutoRun, ATickDueWhileAMessageBoxIsOpenComesAfterTheTick) {
         leave(from, to);
         if (prompts.count(std::string("error:") + kTextValueExceeds + " (30.80 V)") > boxes) {
             ++boxes;
-            runner().Timer2Timer();
+            runner().onStepTimer();
         }
     };
-    runner().Timer2Timer();
+    runner().onStepTimer();
     table().onCurrentCellChanging = std::move(leave);
 
     EXPECT_EQ(boxes, 1);
@@ -414,7 +414,7 @@ TEST_F(AutoRun, ATickDueWhileAMessageBoxIsOpenComesAfterTheTick) {
     EXPECT_EQ(st().stepIndex, 5);
     EXPECT_EQ(table().currentRow(), 4);
     expectAutoRunning();
-    runner().Timer2Timer();
+    runner().onStepTimer();
     EXPECT_EQ(status(), "Sequence Complete");
     expectIdle();
 }
@@ -448,10 +448,10 @@ TEST_F(RunStart, StepsThatAreNoNumbersWithinTheLimitsRefuseTheStartAndSendNothin
             if (automatic)
                 chooseAuto();
             else
-                runner().RadioButton1Click();
+                runner().chooseManual();
             sent();
             prompts.clear();
-            runner().Button8Click();
+            runner().start();
             EXPECT_EQ(sent(), "") << "nothing reaches the supply";
             ASSERT_EQ(prompts.shown.size(), 1u);
             EXPECT_TRUE(prompts.shown[0].starts_with("error:Sequence not started: " + k.named))
@@ -465,8 +465,8 @@ TEST_F(RunStart, StepsThatAreNoNumbersWithinTheLimitsRefuseTheStartAndSendNothin
     f()->Button6->setEnabled(true);
     f()->Button7->setEnabled(true);
     prompts.clear();
-    runner().Button6Click();
-    runner().Button7Click();
+    runner().startManualRun();
+    runner().startAutoRun();
     EXPECT_EQ(sent(), "");
     EXPECT_EQ(prompts.shown.size(), 2u);
     expectIdle();
@@ -474,10 +474,10 @@ TEST_F(RunStart, StepsThatAreNoNumbersWithinTheLimitsRefuseTheStartAndSendNothin
     // Corrected, the same table starts, and its texts are sent as they stand.
     table().replaceSteps({{"5", "1", ""}, {"30.80", "2.06", ""}});
     prompts.clear();
-    runner().Button8Click();
+    runner().start();
     EXPECT_EQ(prompts.shown, std::vector<std::string>{});
     EXPECT_EQ(sent(), bytes(kIdnBytes + "\r" + stepBytes("5", "1") + kPollOff));
-    runner().Timer2Timer();
+    runner().onStepTimer();
     const std::string last = stepBytes("30.80", "2.06") + kPollOff;
     EXPECT_EQ(sent(), bytes(last + last)) << "the last step, twice as ever";
     EXPECT_EQ(prompts.shown, std::vector<std::string>{}) << "no box inside a tick";
@@ -487,12 +487,12 @@ TEST_F(AutoRun, HiddenAutoStepButtonStartsDirectly) {
     steps(2);
     chooseAuto();
     f()->Button7->setEnabled(true);
-    runner().Button7Click();
+    runner().startAutoRun();
     EXPECT_EQ(sent(), bytes(kIdnBytes + "\r" + step(1) + kPollOff));
     expectAutoRunning();
     EXPECT_FALSE(f()->Button6->isEnabled());
     EXPECT_FALSE(f()->Button7->isEnabled());
-    runner().Button5Click();
+    runner().stop();
     EXPECT_TRUE(f()->Button6->isEnabled());
     EXPECT_TRUE(f()->Button7->isEnabled());
 }
@@ -507,7 +507,7 @@ TEST_F(RunStart, ModeChoiceAndTheStepTimeUnit) {
     EXPECT_TRUE(f()->Edit7->isEnabled());
     EXPECT_TRUE(f()->UpDown3->isEnabled());
 
-    runner().RadioButton1Click();
+    runner().chooseManual();
     EXPECT_TRUE(f()->RadioButton1->isChecked());
     EXPECT_FALSE(f()->RadioButton2->isChecked());
     EXPECT_FALSE(f()->Edit7->isEnabled());
@@ -534,18 +534,18 @@ TEST_F(RunStart, StepTimeAndPassCountTakeOnlyDigits) {
     }
     for (char16_t key : {u'0', u'9', char16_t(8)}) {
         char16_t k = key;
-        runner().Edit7KeyPress(k);
+        runner().digitsOnly(k);
         EXPECT_EQ(k, key);
         k = key;
-        runner().Edit8KeyPress(k);
+        runner().digitsOnly(k);
         EXPECT_EQ(k, key);
     }
     for (char16_t key : {u'.', u'-', u'a', char16_t(13), char16_t(27), u' '}) {
         char16_t k = key;
-        runner().Edit7KeyPress(k);
+        runner().digitsOnly(k);
         EXPECT_EQ(k, 0);
         k = key;
-        runner().Edit8KeyPress(k);
+        runner().digitsOnly(k);
         EXPECT_EQ(k, 0);
     }
 }
@@ -554,14 +554,14 @@ TEST_F(ManualRun, PlusWalksTheStepsAndCompletes) {
     steps(3);
     f()->CheckBox4->setChecked(true);
 
-    runner().Button8Click();
+    runner().start();
     EXPECT_EQ(sent(), bytes(kIdnBytes + "\r" + step(1) + kPollOff));
     EXPECT_EQ(status(), "Sequence Running");
     EXPECT_EQ(f()->Edit9->text(), "step 1");
     EXPECT_FALSE(f()->Button4->isEnabled()) << "\"-\" waits for the first \"+\"";
     expectManualRunning();
 
-    runner().Button3Click();
+    runner().stepUp();
     EXPECT_EQ(sent(), bytes(step(2))) << "no poll: the next manualPollTimer tick polls";
     EXPECT_EQ(st().stepIndex, 2);
     EXPECT_EQ(f()->Edit4->text(), "2");
@@ -569,11 +569,11 @@ TEST_F(ManualRun, PlusWalksTheStepsAndCompletes) {
     EXPECT_TRUE(f()->Button4->isEnabled());
     expectManualRunning();
 
-    runner().Button3Click();
+    runner().stepUp();
     EXPECT_EQ(sent(), bytes(step(3)));
     expectManualRunning();
 
-    runner().Button3Click();
+    runner().stepUp();
     EXPECT_EQ(sent(), bytes("OFF\r"));
     EXPECT_EQ(status(), "Sequence Complete");
     EXPECT_EQ(f()->Edit9->text(), "");
@@ -583,8 +583,8 @@ TEST_F(ManualRun, PlusWalksTheStepsAndCompletes) {
     expectIdle();
 
     // The buttons are off now; even a press that came anyway sends nothing.
-    runner().Button3Click();
-    runner().Button4Click();
+    runner().stepUp();
+    runner().stepDown();
     EXPECT_EQ(sent(), "");
     EXPECT_FALSE(ctx().manualPollTimer.enabled());
 }
@@ -592,35 +592,35 @@ TEST_F(ManualRun, PlusWalksTheStepsAndCompletes) {
 TEST_F(ManualRun, MinusNeverLeavesThePass) {
     steps(3);
     loop("2");
-    runner().Button8Click();
+    runner().start();
     sent();
 
-    runner().Button3Click(); // step 2
-    runner().Button4Click();
+    runner().stepUp(); // step 2
+    runner().stepDown();
     EXPECT_EQ(sent(), bytes(step(2) + step(1)));
     EXPECT_EQ(st().stepIndex, 1);
     EXPECT_TRUE(f()->Button4->isEnabled());
     EXPECT_TRUE(ctx().manualPollTimer.enabled());
-    runner().Button4Click();
+    runner().stepDown();
     EXPECT_EQ(sent(), "") << "no wrap to the last step";
     EXPECT_EQ(st().stepIndex, 1);
 
-    runner().Button3Click();
-    runner().Button3Click();
+    runner().stepUp();
+    runner().stepUp();
     EXPECT_EQ(sent(), bytes(step(2) + step(3)));
-    runner().Button3Click(); // past the last step: the second pass
+    runner().stepUp(); // past the last step: the second pass
     EXPECT_EQ(sent(), bytes(step(1)));
     EXPECT_EQ(status(), "Sequence Running:- Loop count = 2");
-    EXPECT_EQ(st().loopsLeft, 0);
-    runner().Button4Click();
+    EXPECT_EQ(runner().loopsLeft(), 0);
+    runner().stepDown();
     EXPECT_EQ(sent(), "") << "no way back into the first pass";
     EXPECT_EQ(st().stepIndex, 1);
 
-    runner().Button3Click();
-    runner().Button3Click();
+    runner().stepUp();
+    runner().stepUp();
     EXPECT_EQ(sent(), bytes(step(2) + step(3)));
     expectManualRunning();
-    runner().Button3Click();
+    runner().stepUp();
     EXPECT_EQ(sent(), "");
     EXPECT_EQ(status(), "Sequence Complete");
     expectIdle();
@@ -630,17 +630,17 @@ TEST_F(ManualRun, OneStepIsRepeatedOncePerPassAndOnGoesOutOnce) {
     steps(1);
     loop("3");
     f()->CheckBox3->setChecked(true);
-    runner().Button8Click();
+    runner().start();
     EXPECT_EQ(sent(), bytes(kIdnBytes + "\r" + step(1) + "ON\r" + kPollOn));
 
-    runner().Button3Click();
+    runner().stepUp();
     EXPECT_EQ(sent(), bytes(step(1)));
     EXPECT_EQ(status(), "Sequence Running:- Loop count = 2");
-    runner().Button3Click();
+    runner().stepUp();
     EXPECT_EQ(sent(), bytes(step(1)));
     EXPECT_EQ(status(), "Sequence Running:- Loop count = 3");
     expectManualRunning();
-    runner().Button3Click();
+    runner().stepUp();
     EXPECT_EQ(sent(), "");
     EXPECT_EQ(status(), "Sequence Complete");
     expectIdle();
@@ -649,8 +649,8 @@ TEST_F(ManualRun, OneStepIsRepeatedOncePerPassAndOnGoesOutOnce) {
 TEST_F(ManualRun, StopAndTheRunsOwnPoll) {
     steps(3);
     f()->CheckBox4->setChecked(true);
-    runner().Button8Click();
-    runner().Button3Click();
+    runner().start();
+    runner().stepUp();
     sent();
 
     link().manualPoll(); // the 333 ms poll of the run
@@ -658,7 +658,7 @@ TEST_F(ManualRun, StopAndTheRunsOwnPoll) {
     EXPECT_TRUE(ctx().manualPollTimer.enabled());
 
     // "Auto DC OFF" is ticked: Stop switches the output off, as the end of the run would.
-    runner().Button5Click();
+    runner().stop();
     EXPECT_EQ(sent(), bytes("OFF\r"));
     EXPECT_EQ(status(), "Sequence Aborted at step 2 of 3, pass 1 of 1");
     EXPECT_FALSE(f()->UpDown1->isEnabled());
@@ -667,7 +667,7 @@ TEST_F(ManualRun, StopAndTheRunsOwnPoll) {
 
 TEST_F(ManualRun, ATimeOutInThePollEndsTheRun) {
     steps(3);
-    runner().Button8Click();
+    runner().start();
     sent();
     serial.muted = true;
     link().manualPoll();
@@ -678,14 +678,14 @@ TEST_F(ManualRun, ATimeOutInThePollEndsTheRun) {
     EXPECT_FALSE(f()->Button3->isEnabled());
     EXPECT_FALSE(f()->Button4->isEnabled());
     EXPECT_TRUE(f()->Button8->isEnabled());
-    runner().Button3Click();
+    runner().stepUp();
     EXPECT_EQ(sent(), "");
     EXPECT_FALSE(ctx().manualPollTimer.enabled());
 }
 
 TEST_F(ManualRun, HiddenManualStepButtonStartsDirectly) {
     steps(2);
-    runner().Button6Click();
+    runner().startManualRun();
     EXPECT_EQ(sent(), bytes(kIdnBytes + "\r" + step(1) + kPollOff));
     expectManualRunning();
 }
@@ -699,6 +699,6 @@ TEST_F(ManualRun, ShowsAnEightBitCommentAsItsCharacters) {
                     "Pr\xFC"
                     "fung 5 \xB5"
                     "A");
-    runner().Button8Click();
+    runner().start();
     EXPECT_EQ(f()->Edit9->text(), QString::fromUtf8("Prüfung 5 µA"));
 }

@@ -123,6 +123,47 @@ TEST_F(SupplyThreadRun, AnAutomaticRunSendsExactlyTheSameCommands) {
     EXPECT_EQ(ctx().table.currentRow(), 3);
 }
 
+// The run settings reach the supply's side as they change, not when it reads them: "Auto
+// DC OFF" ticked while a run plays switches the output off at its end, and a pass count
+// typed during it changes the pass number shown at the next step (the passes played were
+// fixed at Start).
+TEST_F(SupplyThreadRun, SettingsChangedDuringARunReachItAsTheyChange) {
+    steps(2);
+    autoRun(300);
+    f()->CheckBox5->setChecked(true); // "Loop"
+    f()->Edit8->setText("2");
+    f()->Button8->click();
+    ASSERT_TRUE(waitForStatus("Sequence Running:- Loop count = 1", 3000)) << status();
+    f()->CheckBox4->setChecked(true); // "Auto DC OFF"
+    f()->Edit8->setText("5");
+    const auto shownOfFive = [&] {
+        const std::string s = status();
+        return s == "Sequence Running:- Loop count = 4" || s == "Sequence Running:- Loop count = 5";
+    };
+    EXPECT_TRUE(QTest::qWaitFor(shownOfFive, 3000)) << status();
+    ASSERT_TRUE(waitForStatus("Sequence Complete", 5000)) << status();
+    onSupply([this] { ctx().idlePollTimer.setEnabled(false); });
+    ASSERT_TRUE(sim->sync().has_value());
+    EXPECT_EQ(count("OFF\\n"), 1u) << testing::PrintToString(commandTexts());
+    EXPECT_EQ(count("v 2.00\\n"), 4u) << "two passes, each with its last step twice";
+}
+
+// The voltage trim's spin button changes its field, and the field's change is what the
+// supply's side acts on: the new position is handed over before the trim's job reads it,
+// so one click up sends the step's voltage plus 0.01 (not nothing, for a stale "0").
+TEST_F(SupplyThreadRun, ATrimClickReachesTheSupplyWithItsPosition) {
+    steps(2);
+    f()->RadioButton1->click(); // Manual
+    f()->Button8->click();
+    ASSERT_TRUE(waitForStatus("Sequence Running", 3000)) << status();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return count("v 1.00\\n") == 1; }, 3000));
+    f()->Edit1->setText("1"); // the voltage trim's up arrow
+    EXPECT_TRUE(QTest::qWaitFor([&] { return count("v 1.01\\n") == 1; }, 3000))
+        << testing::PrintToString(commandTexts());
+    f()->Button5->click(); // Stop
+    ASSERT_TRUE(waitForStatus("Sequence Aborted", 3000)) << status();
+}
+
 // Stop pressed while step 2's status exchange waits for a slow supply: the exchange ends
 // as it must, and then nothing more is sent for the run, although the next step fell due
 // during the exchange (the steps are 100 ms, the exchange over 300 ms). (Stop is enabled

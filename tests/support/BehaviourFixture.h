@@ -29,6 +29,13 @@ protected:
     void steps(int n);
     // What the supply received since the last call.
     std::string sent();
+    // The run settings the fake main window holds go to the runner, as the windows hand
+    // them over at each change; start() hands them over and presses Start.
+    void handOver() { runner.takeSettings(runSettingsOf(main)); }
+    void start() {
+        handOver();
+        runner.start();
+    }
 
     FakeSerial serial;
     FakePrompts prompts;

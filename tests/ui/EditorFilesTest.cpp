@@ -209,7 +209,7 @@ TEST_F(EditorFiles, LoadNamesTheStepsThatBreakTheRulesAndKeepsThemAsStored) {
     // Start refuses the table and sends nothing.
     prompts.clear();
     serial.clearRecords();
-    ctx().runner->Button8Click();
+    ctx().runner->start();
     EXPECT_EQ(serial.wire, "");
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_TRUE(prompts.shown[0].starts_with("error:Sequence not started: steps 1, 3, 4, 5, 6 "
