@@ -2,7 +2,6 @@
 
 #include "behaviour/Config.h"
 #include "behaviour/ControlSets.h"
-#include "behaviour/FlagScope.h"
 #include "behaviour/Guard.h"
 #include "protocol/Replies.h"
 #include "protocol/SupplyProtocol.h"

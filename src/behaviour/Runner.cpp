@@ -1,13 +1,13 @@
 #include "behaviour/Runner.h"
 
 #include "behaviour/ControlSets.h"
-#include "behaviour/FlagScope.h"
 #include "behaviour/Guard.h"
 #include "behaviour/Link.h"
 #include "behaviour/Prompts.h"
 #include "behaviour/RunFacts.h"
 #include "behaviour/SequenceEditor.h"
 #include "behaviour/SupplySession.h"
+#include "platform/CountScope.h"
 #include "sequence/NumberText.h"
 #include "sequence/SequenceTable.h"
 #include "sequence/StepCheck.h"
@@ -241,7 +241,7 @@ void Runner::onStepTimer() {
         tickPending_ = true;
         return;
     }
-    const FlagScope scope(inTick_);
+    const CountScope scope(inTick_);
     do {
         tickPending_ = false;
         tick();

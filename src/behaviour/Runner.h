@@ -107,7 +107,7 @@ private:
     int32_t loopsLeft_ = 0;
     int32_t pass_ = 0;
     int32_t passes_ = 1;
-    bool inTick_ = false;                 // an automatic tick is in progress
+    int inTick_ = 0;                      // an automatic tick is in progress
     bool tickPending_ = false;            // a tick fell due during it
     std::atomic<bool> stopAsked_ = false; // Stop was pressed; cleared by Stop and by a start
     bool closing_ = false;                // the stop is the program's close

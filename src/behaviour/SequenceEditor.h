@@ -3,8 +3,8 @@
 // the sequence files (SequenceFiles) and the model switches of both windows. The
 // grid itself is the editor view's.
 #include "behaviour/Context.h"
-#include "behaviour/CountScope.h"
 #include "behaviour/SequenceFiles.h"
+#include "platform/CountScope.h"
 #include "sequence/SequenceTable.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "behaviour/SequenceFiles.h"
 
-#include "behaviour/CountScope.h"
 #include "behaviour/Prompts.h"
 #include "behaviour/SequenceEditor.h"
+#include "platform/CountScope.h"
 #include "platform/RegularFile.h"
 #include "sequence/CsvImport.h"
 #include "sequence/SeqFile.h"

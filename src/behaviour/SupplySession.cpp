@@ -1,6 +1,6 @@
 #include "behaviour/SupplySession.h"
 
-#include "behaviour/FlagScope.h"
+#include "platform/CountScope.h"
 #include "protocol/SupplyProtocol.h"
 #include "sequence/NumberText.h"
 #include "serial/TCWSerial.h"
@@ -96,7 +96,7 @@ std::string SupplySession::ask(std::string_view command, int32_t count) {
     missed_ = false;
     std::string reply;
     {
-        const FlagScope first(firstTry_);
+        const CountScope first(firstTry_);
         sendCommand(command);
         reply = port_.PortRead(count);
     }
@@ -134,7 +134,7 @@ std::optional<std::string> SupplySession::identify() {
 }
 
 std::optional<std::string> SupplySession::askIdentity(int32_t n) {
-    const FlagScope quiet(quiet_);
+    const CountScope quiet(quiet_);
     port_.PortReset();
     port_.ComPort = static_cast<int16_t>(n);
     lastError_ = 0;

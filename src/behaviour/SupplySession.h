@@ -102,10 +102,10 @@ private:
     Events& events_;
     std::function<void()> noReply_;
     int32_t lastError_ = 0;
-    bool quiet_ = false;        // a probe runs: a time-out only sets the fault
+    int quiet_ = 0;             // a probe runs: a time-out only sets the fault
     bool outputSeenOn_ = false; // the last reply about the output said it was on
     uint64_t linkErrors_ = 0;   // error events of the serial control so far
-    bool firstTry_ = false;     // a run's query is asked the first time: a time-out is retried
+    int firstTry_ = 0;          // a run's query is asked the first time: a time-out is retried
     bool missed_ = false;       // it got no complete reply
 };
 

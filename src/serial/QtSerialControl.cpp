@@ -1,5 +1,6 @@
 #include "serial/QtSerialControl.h"
 
+#include "platform/CountScope.h"
 #include "sequence/NumberText.h"
 #include "serial/PortNames.h"
 
@@ -45,19 +46,6 @@ bool userMayOpen(const std::string& path) {
     return ::access(path.c_str(), R_OK | W_OK) == 0;
 #endif
 }
-
-// Counts the calls in progress, so errors found inside a call are handled by
-// that call and not by the idle path.
-class CallScope {
-public:
-    explicit CallScope(int& depth) : depth_(depth) { ++depth_; }
-    ~CallScope() { --depth_; }
-    CallScope(const CallScope&) = delete;
-    CallScope& operator=(const CallScope&) = delete;
-
-private:
-    int& depth_;
-};
 
 } // namespace
 
@@ -125,7 +113,9 @@ bool QtSerialControl::reportIdleLoss() {
 
 void QtSerialControl::PortConfigure() {
     assertOwner();
-    CallScope scope(callDepth_);
+    // Counted, so that errors found inside a call are handled by that call and not by the
+    // idle path.
+    const CountScope scope(callDepth_);
     closePort();
     lostIdle_ = false;
 
@@ -172,7 +162,7 @@ void QtSerialControl::PortReset() {
 
 void QtSerialControl::PortWrite(std::string_view text) {
     assertOwner();
-    CallScope scope(callDepth_);
+    const CountScope scope(callDepth_);
     if (!port_->isOpen()) {
         if (!reportIdleLoss())
             raiseError(serr::NotOpen, portLabel(ComPort) + ": no port is open");
@@ -221,7 +211,7 @@ void QtSerialControl::PortWrite(std::string_view text) {
 
 std::string QtSerialControl::PortRead(int32_t count) {
     assertOwner();
-    CallScope scope(callDepth_);
+    const CountScope scope(callDepth_);
     std::string reply;
     if (!port_->isOpen()) {
         reportIdleLoss();

@@ -2,6 +2,7 @@
 
 #include "behaviour/Guard.h"
 #include "behaviour/SequenceEditor.h"
+#include "platform/CountScope.h"
 #include "sequence/CellRules.h"
 #include "ui/Forms.h"
 #include "ui/SequenceGridModel.h"
@@ -42,18 +43,6 @@ char16_t typedKey(const QKeyEvent* k) {
         return k->text()[0].unicode();
     }
 }
-
-// Grid-to-table moves blocked while it lives.
-class SyncBlock {
-public:
-    explicit SyncBlock(int& n) : n_(n) { ++n_; }
-    ~SyncBlock() { --n_; }
-    SyncBlock(const SyncBlock&) = delete;
-    SyncBlock& operator=(const SyncBlock&) = delete;
-
-private:
-    int& n_;
-};
 
 } // namespace
 
@@ -338,7 +327,7 @@ void SequenceGridView::showCurrentCell(bool scroll) {
     if (!want.isValid())
         return;
     if (grid->currentIndex() != want) {
-        SyncBlock blocked(viewSyncBlocked_);
+        const CountScope blocked(viewSyncBlocked_); // grid-to-table moves blocked meanwhile
         grid->selectionModel()->setCurrentIndex(want, QItemSelectionModel::ClearAndSelect);
     }
     if (scroll)
