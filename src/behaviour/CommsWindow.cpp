@@ -46,7 +46,7 @@ void CommsWindow::setUp() {
     if (status != kConfigUnreadableStatus && status != kWelcomeStatus)
         c.link->portChosen();
     else
-        c.st.commsFault = 1;
+        c.st.commsFault = true;
 }
 
 void CommsWindow::listPorts() {
@@ -133,7 +133,7 @@ void CommsWindow::reopenChosen() {
 void CommsWindow::findSupply() {
     MainState& st = c.st;
     CommsView& v = c.commsView;
-    if (st.commsSuspended == 1) {
+    if (st.commsSuspended) {
         c.main.setStatus(kSuspendedStatus);
         return;
     }
@@ -156,7 +156,7 @@ void CommsWindow::findSupply() {
         std::string model;
     };
     std::vector<Found> found;
-    const int32_t fault = st.commsFault;
+    const bool fault = st.commsFault;
     for (const int n : listed_) {
         if (const std::optional<std::string> reply = c.session->askIdentity(n)) {
             const int32_t number = protocol::identifiedModel(*reply);
@@ -233,16 +233,16 @@ void CommsWindow::offerModel(int port, int32_t model) {
 void CommsWindow::testPort() {
     MainState& st = c.st;
     CommsView& v = c.commsView;
-    if (st.commsSuspended == 1)
+    if (st.commsSuspended)
         return;
-    st.commsFault = 0;
+    st.commsFault = false;
     v.setTestText("Connecting...");
     c.session->sendCommand(protocol::kIdentify);
     v.repaintWindow();
     std::this_thread::sleep_for(kTestWait);
     const std::string reply = c.CWSerial1.PortRead(protocol::kIdnReplyBytes);
     v.setTestText(protocol::trimmedReply(reply));
-    if (st.commsFault == 1)
+    if (st.commsFault)
         v.setTestText("Timed Out");
 }
 
@@ -252,9 +252,9 @@ void CommsWindow::chooseLineEnd() {
 
 void CommsWindow::toggleSuspend() {
     MainState& st = c.st;
-    st.commsSuspended = st.commsSuspended == 0 ? 1 : 0;
-    c.commsView.showSuspended(st.commsSuspended == 1);
-    if (st.commsSuspended == 1)
+    st.commsSuspended = !st.commsSuspended;
+    c.commsView.showSuspended(st.commsSuspended);
+    if (st.commsSuspended)
         c.link->tellState(LinkState::Suspended);
 }
 

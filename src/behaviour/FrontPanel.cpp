@@ -23,7 +23,7 @@ struct SettingSide {
     std::string (MainView::*fineText)() const;
     void (MainView::*setFineText)(std::string_view);
     void (MainView::*showReadout)(std::string_view);
-    int32_t readoutWhenLimit; // the readout shows the adjusted value when currentLimit is this
+    bool readoutWhenLimit; // the readout shows the adjusted value when currentLimit is this
 };
 
 namespace {
@@ -41,7 +41,7 @@ const SettingSide kVolts = {
     &MainView::fineVoltsText,
     &MainView::setFineVoltsText,
     &MainView::showVolts,
-    0,
+    false,
 };
 
 const SettingSide kAmps = {
@@ -57,7 +57,7 @@ const SettingSide kAmps = {
     &MainView::fineAmpsText,
     &MainView::setFineAmpsText,
     &MainView::showAmps,
-    1,
+    true,
 };
 
 } // namespace
@@ -74,11 +74,11 @@ void FrontPanel::toggleOutput() {
     if (st.commsFault)
         return;
     c.link->takenOver();
-    if (st.outputOn == 0) {
-        st.outputOn = 1;
+    if (!st.outputOn) {
+        st.outputOn = true;
         c.session->setOutput(true);
-    } else if (st.outputOn == 1) {
-        st.outputOn = 0;
+    } else {
+        st.outputOn = false;
         c.session->setOutput(false);
     }
 }

@@ -42,7 +42,7 @@ void Link::noReply() {
     c.manualPollTimer.setEnabled(false);
     c.stepTimer.setEnabled(false);
     c.idlePollTimer.setEnabled(false);
-    st.commsFault = 1;
+    st.commsFault = true;
     // Start, mode and loop controls on, Send and Stop off, the hidden step buttons on,
     // "+", "-" and the fine adjustment off, the editor, this window's menus and the
     // configuration window on, the idle poll on again.
@@ -102,7 +102,7 @@ void Link::portChosen() {
     ++linkEpoch_;
     waiting_ = false;
     wrongModel_ = false;
-    st.commsFault = st.comPort == 0 ? 1 : 0;
+    st.commsFault = st.comPort == 0;
     if (st.stepIndex != -1)
         return;
     if (st.comPort == 0) {
@@ -117,7 +117,7 @@ void Link::checkModel() {
     MainState& st = c.st;
     if (st.comPort == 0 || st.commsSuspended || st.stepIndex != -1 || waiting_)
         return;
-    const int32_t fault = st.commsFault;
+    const bool fault = st.commsFault;
     const std::optional<std::string> reply = session_.askIdentity(st.comPort);
     if (!reply) {
         // No answer: the idle poll finds the supply silent and says so, as it did before.
@@ -130,7 +130,7 @@ void Link::checkModel() {
         showWrongModel();
         return;
     }
-    st.commsFault = 0;
+    st.commsFault = false;
     if (wrongModel_) {
         wrongModel_ = false;
         c.main.setStatus(kWaitingStatus);
@@ -149,13 +149,13 @@ bool Link::watchForReturn() {
     MainView& v = c.main;
     if (waiting_ && v.status() == kSuspendedStatus)
         v.setStatus(std::string(kNoCommsStatus) + kWaitingForReturn);
-    st.commsFault = 1;
+    st.commsFault = true;
     // A cheap look first: while the device is absent nothing is opened or sent.
     const int32_t n = st.comPort;
     const std::optional<std::string> reply =
         c.CWSerial1.PortExists(n) ? session_.askIdentity(n) : std::nullopt;
     if (!reply) {
-        st.commsFault = 1;
+        st.commsFault = true;
         if (wrongModel_) {
             // The supply of the other model went away: watch for it as for any other.
             wrongModel_ = false;
@@ -172,7 +172,7 @@ bool Link::watchForReturn() {
     }
     waiting_ = false;
     wrongModel_ = false;
-    st.commsFault = 0;
+    st.commsFault = false;
     v.setStatus(kWaitingStatus);
     tellState(LinkState::Reconnected);
     return true;
@@ -194,7 +194,7 @@ void Link::showWrongModel() {
         ++linkEpoch_;
     wrongModel_ = true;
     waiting_ = false;
-    st.commsFault = 1;
+    st.commsFault = true;
     // Short enough for the status bar.
     v.setStatus(std::string(kMismatchStatus) + ": " + modelText(st.connectedModel) + " found, " +
                 modelText(st.selectedModel) + " wanted");
@@ -248,7 +248,7 @@ void Link::outputOffAnswered(bool off, uint64_t linkEpoch, uint64_t takeOvers) {
                               "while the question was open. You are asked again when it answers");
         } else if (session_.setOutput(false)) {
             sent = true;
-            st.outputOn = 0;
+            st.outputOn = false;
             c.main.setLamp(Lamp::Output, false);
         }
     }
@@ -272,7 +272,7 @@ void Link::idlePoll() {
     }
     // Nothing is sent to a port the user did not choose.
     if (st.comPort == 0) {
-        st.commsFault = 1;
+        st.commsFault = true;
         // A first run's welcome says where the port is chosen: it stays until one is.
         if (c.main.status() != kWelcomeStatus)
             c.main.setStatus(kNoPortStatus);
@@ -317,7 +317,7 @@ void Link::identify() {
     MainView& v = c.main;
     if (st.comPort == 0) {
         // No port chosen: none is opened and nothing is sent; Start may be pressed again.
-        st.commsFault = 1;
+        st.commsFault = true;
         v.setStatus(kNoPortStatus);
         v.setStartEnabled(true);
         tellState(LinkState::NoPort);

@@ -18,7 +18,7 @@ void ManualStepping::begin() {
     c.main.setStatus(kRunningStatus);
     r.display_.showPassNumber(r.settings_, r.loopsLeft_);
     r.tellStart(RunMode::Manual);
-    st.commsFault = 0;
+    st.commsFault = false;
     r.sendFirstStep();
     // A time-out in the first step's poll has ended the run already: no poll is armed.
     if (st.commsFault || st.stepIndex < 1)

@@ -322,7 +322,7 @@ void Runner::resetRunControls() {
     c.manualPollTimer.setEnabled(false);
     c.stepTimer.setEnabled(false);
     applyControlSet(c, ControlSet::AutomaticCompletion);
-    c.st.commsFault = 0;
+    c.st.commsFault = false;
     display_.clear();
 }
 
@@ -337,7 +337,7 @@ void Runner::stop() {
     applyControlSet(c, ControlSet::Stop);
     v.clearComment();
     v.setStatus("Sequence Aborted");
-    st.commsFault = 0;
+    st.commsFault = false;
     st.stepIndex = -1;
     display_.clear();
     if (step == -1)
@@ -348,7 +348,7 @@ void Runner::stop() {
     std::string outcome;
     if (settings_.autoOff && !st.commsSuspended) {
         if (c.session->setOutput(false)) {
-            st.outputOn = 0;
+            st.outputOn = false;
             outcome = "The output was switched off";
         } else {
             outcome = "\"OFF\" did not reach the PSU: its output may still be on";

@@ -28,11 +28,11 @@ void Shell::startUp() {
     st.comPort = 0;
     st.setVolts = 0.0f;
     st.setAmps = 0.0f;
-    st.currentLimit = 0;
-    st.outputOn = 0;
-    st.commsSuspended = 0;
+    st.currentLimit = false;
+    st.outputOn = false;
+    st.commsSuspended = false;
     st.selectedModel = 1;
-    st.commsFault = 0;
+    st.commsFault = false;
 
     // The configuration file.
     bool firstRun = false;

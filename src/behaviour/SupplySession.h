@@ -75,7 +75,7 @@ public:
     void readSettings(SupplyStatus& status);
 
     // The last exchange missed its reply, or the supply is of another model.
-    bool fault() const { return st_.commsFault != 0; }
+    bool fault() const { return st_.commsFault; }
     // The code of the serial control's last error event (0: none since a probe began).
     int32_t lastError() const { return lastError_; }
     // The last reply about the output said it was on.
