@@ -64,14 +64,14 @@ const SettingSide kAmps = {
 
 void FrontPanel::toggleOutput() {
     MainState& st = c.st;
-    if (st.commsSuspended) {
+    if (c.session->suspended()) {
         c.main.setStatus(kSuspendedStatus);
         c.idlePollTimer.setEnabled(true);
         return;
     }
     if (st.stepIndex != -1)
         c.manualPollTimer.setEnabled(true);
-    if (st.commsFault)
+    if (c.session->fault())
         return;
     c.link->takenOver();
     if (!st.outputOn) {
@@ -84,7 +84,7 @@ void FrontPanel::toggleOutput() {
 }
 
 void FrontPanel::showPreset(const SettingSide& side) {
-    if (c.st.commsSuspended) {
+    if (c.session->suspended()) {
         c.main.setStatus(kSuspendedStatus);
         c.idlePollTimer.setEnabled(true);
         return;
@@ -161,7 +161,7 @@ void FrontPanel::fineAdjust(const SettingSide& side) {
     if (position == "0")
         return;
     // Nothing goes to a supply that stopped answering (or is of another model).
-    if (st.commsFault) {
+    if (c.session->fault()) {
         (v.*side.setFineText)("0");
         return;
     }

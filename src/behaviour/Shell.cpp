@@ -30,9 +30,9 @@ void Shell::startUp() {
     st.setAmps = 0.0f;
     st.currentLimit = false;
     st.outputOn = false;
-    st.commsSuspended = false;
+    c.session->setSuspended(false);
     st.selectedModel = 1;
-    st.commsFault = false;
+    c.session->clearFault();
 
     // The configuration file.
     bool firstRun = false;

@@ -40,11 +40,11 @@ void SupplySession::wire(std::function<void()> noReply) {
 
 void SupplySession::onSerialError(int32_t errorCode) {
     ++linkErrors_;
-    st_.commsFault = false;
+    fault_ = false;
     lastError_ = errorCode;
     if (errorCode != serr::Timeout)
         return;
-    st_.commsFault = true;
+    fault_ = true;
     // A run's query missed once: it is asked again before the link counts as lost.
     if (firstTry_) {
         missed_ = true;
@@ -103,7 +103,7 @@ std::string SupplySession::ask(std::string_view command, int32_t count) {
     if (!missed_)
         return reply;
     missed_ = false;
-    st_.commsFault = false;
+    fault_ = false;
     events_.queryRetried.publish({std::string(command)});
     sendCommand(command);
     return port_.PortRead(count);
@@ -122,7 +122,7 @@ void SupplySession::reopen() {
 }
 
 std::optional<std::string> SupplySession::identify() {
-    st_.commsFault = false;
+    fault_ = false;
     // A bare line end first: it ends whatever an earlier session left in the supply's
     // input (with no line end, an "*idn?" that never ran), so "*idn?" arrives alone.
     sendLineEnd();
@@ -140,7 +140,7 @@ std::optional<std::string> SupplySession::askIdentity(int32_t n) {
     lastError_ = 0;
     port_.PortConfigure();
     if (lastError_ != 0) {
-        st_.commsFault = true;
+        fault_ = true;
         return std::nullopt;
     }
     return identify();
@@ -209,7 +209,7 @@ SupplyStatus SupplySession::pollStatus(SettingText& voltsSetting, SettingText& a
 
 SupplyStatus SupplySession::idleStatus(SettingText& voltsSetting, SettingText& ampsSetting) {
     SupplyStatus first;
-    st_.commsFault = false;
+    fault_ = false;
     const std::string out = ask(kOutputQuery, kStatusReplyBytes);
     if (!fault()) {
         takeOutputReply(out, first);

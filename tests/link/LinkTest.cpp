@@ -35,7 +35,6 @@ protected:
     void SetUp() override { restartWith("1,1,0"); }
 
     Link& link() { return *ctx().link; }
-    SupplySession& session() { return *ctx().session; }
 
     // The calls made on the control that read a reply.
     int reads() const {
@@ -134,7 +133,7 @@ TEST_F(LinkTest, QueryReadsTheReplyWithTheGivenCount) {
     supply.replies["m?"] = "M: V\n";
     EXPECT_EQ(session().query("m?", 20), "M: V\n");
     EXPECT_EQ(serial.calls, (Calls{"PortWrite(m?)", "PortWrite(\\r)", "PortRead(20)"}));
-    EXPECT_FALSE(st().commsFault);
+    EXPECT_FALSE(session().fault());
 }
 
 // --- the error event --------------------------------------------------------------------
@@ -155,7 +154,7 @@ TEST_F(LinkTest, ATimeOutEndsARunAndReturnsTheWindowToIdle) {
         w->UpDown4->setEnabled(false);
         setSendButtons(true);
         st().stepIndex = 3;
-        st().commsFault = false;
+        session().clearFault();
         w->ProgressBar1->setValue(3);
         w->Edit4->setText("3");
         w->Panel1->setText("12.00");
@@ -170,7 +169,7 @@ TEST_F(LinkTest, ATimeOutEndsARunAndReturnsTheWindowToIdle) {
         // During a run the query is asked once more before the link counts as lost.
         EXPECT_EQ(serial.calls, (Calls{"PortWrite(out?)", "PortWrite(\\r)", "PortRead(10)",
                                        "PortWrite(out?)", "PortWrite(\\r)", "PortRead(10)"}));
-        EXPECT_TRUE(st().commsFault);
+        EXPECT_TRUE(session().fault());
         EXPECT_EQ(session().lastError(), serr::Timeout);
         // The run was at its third step; the status says so and that the supply is watched for.
         EXPECT_EQ(status().rfind("Run aborted at step 3 of ", 0), 0u) << status();
@@ -232,9 +231,9 @@ TEST_F(LinkTest, OtherErrorCodesOnlyRecordTheCodeAndClearTheFault) {
     for (int32_t code : {serr::PortInvalid, serr::PortInUse, serr::NotOpen, serr::WriteFailed,
                          serr::DeviceGone, int32_t{-1}}) {
         SCOPED_TRACE(code);
-        st().commsFault = true;
+        session().markFault();
         serial.fail(code);
-        EXPECT_FALSE(st().commsFault);
+        EXPECT_FALSE(session().fault());
         EXPECT_EQ(session().lastError(), code);
         EXPECT_EQ(status(), "Sequence Running");
         EXPECT_TRUE(ctx().stepTimer.enabled());
@@ -255,13 +254,13 @@ TEST_F(LinkTest, HealthyIdleTickShowsWaitingAfterSixExchanges) {
     serial.sim()->engine.setLoad(25.0);
     setSendButtons(false);
     f()->setStatus("No communication with PSU");
-    st().commsFault = true;
+    session().markFault();
     ctx().idlePollTimer.setEnabled(true);
 
     link().idlePoll();
 
     EXPECT_EQ(status(), "Waiting");
-    EXPECT_FALSE(st().commsFault);
+    EXPECT_FALSE(session().fault());
     EXPECT_EQ(visible(serial.wire), visible("out?\rm?\rout?\rm?\rio?\rv?\r"));
     EXPECT_EQ(reads(), 6);
     EXPECT_EQ(serial.calls[2], "PortRead(10)");
@@ -333,7 +332,7 @@ TEST_F(LinkTest, ReadoutIsTheReplyLessItsFirstCharacterAndLineEnd) {
 }
 
 TEST_F(LinkTest, SuspendedTicksSendNothing) {
-    st().commsSuspended = true;
+    session().setSuspended(true);
     f()->Panel1->setText("1.00");
     for (int i = 0; i < 3; ++i) {
         link().idlePoll();
@@ -351,7 +350,7 @@ TEST_F(LinkTest, TimeOutOnOutQueryGoesStraightToThePollWhichOnlySetsOutputOn) {
     link().idlePoll();
     EXPECT_EQ(serial.calls, (Calls{"PortWrite(out?)", "PortWrite(\\r)", "PortRead(10)"}));
     EXPECT_EQ(status(), "No communication with PSU - waiting for it to return");
-    EXPECT_TRUE(st().commsFault);
+    EXPECT_TRUE(session().fault());
     EXPECT_TRUE(st().outputOn);
     EXPECT_FALSE(sendButtonsOn());
     EXPECT_EQ(panel1(), ". . .");
@@ -416,7 +415,7 @@ TEST_F(LinkTest, PollStatusKeepsTheOutputStateOnAReplyOfAnotherForm) {
     // With a fault set it sends nothing and only sets outputOn.
     serial.clearRecords();
     st().outputOn = false;
-    st().commsFault = true;
+    session().markFault();
     link().pollStatus();
     EXPECT_TRUE(st().outputOn);
     EXPECT_TRUE(serial.calls.empty());
@@ -428,7 +427,7 @@ TEST_F(LinkTest, OddModeCharacterChangesNothing) {
         for (const char* mode : {"M: X\n", "M:\n", "M: v\n", "\n"}) {
             ScriptedSupply supply(serial);
             supply.replies = {{"out?", "Out OFF\n"}, {"m?", mode}, {"vo?", "V1\n"}};
-            st().commsFault = false;
+            session().clearFault();
             st().currentLimit = before;
             f()->lim_led->setBrushColor(before ? lampOn() : lampOff());
             link().pollStatus();
@@ -489,7 +488,7 @@ TEST_F(LinkTest, PollStatusTimeOutOnAReadingKeepsNoReading) {
     supply.replies = {{"out?", "Out ON\n"}, {"m?", "M: V\n"}, {"io?", "I0."}}; // cut short
     st().voltsText = "3";
     link().pollStatus();
-    EXPECT_TRUE(st().commsFault);
+    EXPECT_TRUE(session().fault());
     EXPECT_EQ(panel1(), ". . .");
     EXPECT_EQ(panel2(), ". . .");
     EXPECT_EQ(st().voltsText.str(), "3.00");
@@ -547,14 +546,14 @@ TEST_F(LinkTest, IdentificationComparesTheReplyWithTheSelectedModel) {
         supply.replies = {{"*idn?", k.reply}};
         serial.clearRecords();
         st().selectedModel = k.selected;
-        st().commsFault = true;
+        session().markFault();
         st().connectedModel = 5;
         f()->Button8->setEnabled(false);
         link().identify();
         EXPECT_EQ(serial.calls, (Calls{"PortReset", "PortConfigure(1)", "PortWrite(\\r)",
                                        "PortWrite(*idn?)", "PortWrite(\\r)", "PortRead(40)"}));
         EXPECT_EQ(st().connectedModel, k.connected);
-        EXPECT_EQ(st().commsFault, k.fault);
+        EXPECT_EQ(session().fault(), k.fault);
         EXPECT_EQ(status(), k.status);
         EXPECT_EQ(f()->Button8->isEnabled(), k.fault == 1);
     }
@@ -565,7 +564,7 @@ TEST_F(LinkTest, IdentificationTimeOutAbortsTheStart) {
     f()->Button8->setEnabled(false);
     serial.muted = true;
     link().identify();
-    EXPECT_TRUE(st().commsFault);
+    EXPECT_TRUE(session().fault());
     EXPECT_EQ(st().connectedModel, 0);
     EXPECT_EQ(status(), "No PSU detected - Sequence aborted - waiting for it to return");
     EXPECT_TRUE(f()->Button8->isEnabled()) << "the time-out handling enables Start";
@@ -578,7 +577,7 @@ TEST_F(LinkTest, IdentificationReopensThePortTheControlHas) {
     link().identify();
     EXPECT_TRUE(serial.open);
     EXPECT_EQ(serial.openPort, 1);
-    EXPECT_FALSE(st().commsFault);
+    EXPECT_FALSE(session().fault());
     EXPECT_EQ(st().connectedModel, 1);
 }
 

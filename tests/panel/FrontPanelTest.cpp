@@ -76,7 +76,7 @@ TEST_F(FrontPanelTest, AGarbageStatusReplyChangesNothingTheProgramBelieves) {
 }
 
 TEST_F(FrontPanelTest, OnOffWithALinkFaultSendsNothingButStartsTheRunPoll) {
-    st().commsFault = true;
+    session().markFault();
     panel().toggleOutput();
     EXPECT_EQ(sent(), "");
     EXPECT_FALSE(st().outputOn);
@@ -87,11 +87,11 @@ TEST_F(FrontPanelTest, OnOffWithALinkFaultSendsNothingButStartsTheRunPoll) {
     chooseAuto();
     runner().start();
     sent();
-    st().commsFault = true;
+    session().markFault();
     panel().toggleOutput();
     EXPECT_EQ(sent(), "");
     EXPECT_TRUE(ctx().manualPollTimer.enabled());
-    st().commsFault = false;
+    session().clearFault();
     panel().toggleOutput();
     EXPECT_EQ(sent(), bytes("ON\r"));
     runner().onStepTimer();
@@ -101,7 +101,7 @@ TEST_F(FrontPanelTest, OnOffWithALinkFaultSendsNothingButStartsTheRunPoll) {
 }
 
 TEST_F(FrontPanelTest, SuspendedCommunicationOnlySaysSo) {
-    st().commsSuspended = true;
+    session().setSuspended(true);
     ctx().idlePollTimer.setEnabled(false);
     using Handler = void (FrontPanel::*)();
     for (Handler h :
