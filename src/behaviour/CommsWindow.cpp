@@ -46,7 +46,7 @@ void CommsWindow::setUp() {
     if (status != kConfigUnreadableStatus && status != kWelcomeStatus)
         c.link->portChosen();
     else
-        c.st.commsFault = 1;
+        c.session->markFault();
 }
 
 void CommsWindow::listPorts() {
@@ -133,7 +133,7 @@ void CommsWindow::reopenChosen() {
 void CommsWindow::findSupply() {
     MainState& st = c.st;
     CommsView& v = c.commsView;
-    if (st.commsSuspended == 1) {
+    if (c.session->suspended()) {
         c.main.setStatus(kSuspendedStatus);
         return;
     }
@@ -156,7 +156,7 @@ void CommsWindow::findSupply() {
         std::string model;
     };
     std::vector<Found> found;
-    const int32_t fault = st.commsFault;
+    const bool fault = c.session->fault();
     for (const int n : listed_) {
         if (const std::optional<std::string> reply = c.session->askIdentity(n)) {
             const int32_t number = protocol::identifiedModel(*reply);
@@ -166,7 +166,7 @@ void CommsWindow::findSupply() {
                  m ? std::string(m->caption) : "unknown supply " + protocol::trimmedReply(*reply)});
         }
     }
-    st.commsFault = fault;
+    c.session->setFault(fault);
     if (found.empty()) {
         v.setTestText(kNoneFound);
         reopenChosen();
@@ -199,7 +199,7 @@ void CommsWindow::findSupply() {
     c.prompts.chooseThen("Open which port?", items, [this, found, take](std::optional<int> chosen) {
         if (!chosen || *chosen < 0 || static_cast<size_t>(*chosen) >= found.size())
             return;
-        if (c.st.stepIndex != -1 || c.st.commsSuspended) {
+        if (c.st.stepIndex != -1 || c.session->suspended()) {
             c.commsView.setTestText(
                 "Not opened: a run started or communication was suspended meanwhile");
             return;
@@ -231,18 +231,17 @@ void CommsWindow::offerModel(int port, int32_t model) {
 }
 
 void CommsWindow::testPort() {
-    MainState& st = c.st;
     CommsView& v = c.commsView;
-    if (st.commsSuspended == 1)
+    if (c.session->suspended())
         return;
-    st.commsFault = 0;
+    c.session->clearFault();
     v.setTestText("Connecting...");
     c.session->sendCommand(protocol::kIdentify);
     v.repaintWindow();
     std::this_thread::sleep_for(kTestWait);
     const std::string reply = c.CWSerial1.PortRead(protocol::kIdnReplyBytes);
     v.setTestText(protocol::trimmedReply(reply));
-    if (st.commsFault == 1)
+    if (c.session->fault())
         v.setTestText("Timed Out");
 }
 
@@ -251,10 +250,10 @@ void CommsWindow::chooseLineEnd() {
 }
 
 void CommsWindow::toggleSuspend() {
-    MainState& st = c.st;
-    st.commsSuspended = st.commsSuspended == 0 ? 1 : 0;
-    c.commsView.showSuspended(st.commsSuspended == 1);
-    if (st.commsSuspended == 1)
+    SupplySession& session = *c.session;
+    session.setSuspended(!session.suspended());
+    c.commsView.showSuspended(session.suspended());
+    if (session.suspended())
         c.link->tellState(LinkState::Suspended);
 }
 

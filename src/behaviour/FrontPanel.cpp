@@ -23,7 +23,7 @@ struct SettingSide {
     std::string (MainView::*fineText)() const;
     void (MainView::*setFineText)(std::string_view);
     void (MainView::*showReadout)(std::string_view);
-    int32_t readoutWhenLimit; // the readout shows the adjusted value when currentLimit is this
+    bool readoutWhenLimit; // the readout shows the adjusted value when currentLimit is this
 };
 
 namespace {
@@ -41,7 +41,7 @@ const SettingSide kVolts = {
     &MainView::fineVoltsText,
     &MainView::setFineVoltsText,
     &MainView::showVolts,
-    0,
+    false,
 };
 
 const SettingSide kAmps = {
@@ -57,34 +57,34 @@ const SettingSide kAmps = {
     &MainView::fineAmpsText,
     &MainView::setFineAmpsText,
     &MainView::showAmps,
-    1,
+    true,
 };
 
 } // namespace
 
 void FrontPanel::toggleOutput() {
     MainState& st = c.st;
-    if (st.commsSuspended) {
+    if (c.session->suspended()) {
         c.main.setStatus(kSuspendedStatus);
         c.idlePollTimer.setEnabled(true);
         return;
     }
     if (st.stepIndex != -1)
         c.manualPollTimer.setEnabled(true);
-    if (st.commsFault)
+    if (c.session->fault())
         return;
     c.link->takenOver();
-    if (st.outputOn == 0) {
-        st.outputOn = 1;
+    if (!st.outputOn) {
+        st.outputOn = true;
         c.session->setOutput(true);
-    } else if (st.outputOn == 1) {
-        st.outputOn = 0;
+    } else {
+        st.outputOn = false;
         c.session->setOutput(false);
     }
 }
 
 void FrontPanel::showPreset(const SettingSide& side) {
-    if (c.st.commsSuspended) {
+    if (c.session->suspended()) {
         c.main.setStatus(kSuspendedStatus);
         c.idlePollTimer.setEnabled(true);
         return;
@@ -161,7 +161,7 @@ void FrontPanel::fineAdjust(const SettingSide& side) {
     if (position == "0")
         return;
     // Nothing goes to a supply that stopped answering (or is of another model).
-    if (st.commsFault) {
+    if (c.session->fault()) {
         (v.*side.setFineText)("0");
         return;
     }

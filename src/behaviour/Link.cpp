@@ -42,7 +42,7 @@ void Link::noReply() {
     c.manualPollTimer.setEnabled(false);
     c.stepTimer.setEnabled(false);
     c.idlePollTimer.setEnabled(false);
-    st.commsFault = 1;
+    session_.markFault();
     // Start, mode and loop controls on, Send and Stop off, the hidden step buttons on,
     // "+", "-" and the fine adjustment off, the editor, this window's menus and the
     // configuration window on, the idle poll on again.
@@ -102,26 +102,26 @@ void Link::portChosen() {
     ++linkEpoch_;
     waiting_ = false;
     wrongModel_ = false;
-    st.commsFault = st.comPort == 0 ? 1 : 0;
+    session_.setFault(st.comPort == 0);
     if (st.stepIndex != -1)
         return;
     if (st.comPort == 0) {
         c.main.setStatus(kNoPortStatus);
         tellState(LinkState::NoPort);
-    } else if (!st.commsSuspended) {
+    } else if (!session_.suspended()) {
         c.main.setStatus(kWaitingStatus);
     }
 }
 
 void Link::checkModel() {
     MainState& st = c.st;
-    if (st.comPort == 0 || st.commsSuspended || st.stepIndex != -1 || waiting_)
+    if (st.comPort == 0 || session_.suspended() || st.stepIndex != -1 || waiting_)
         return;
-    const int32_t fault = st.commsFault;
+    const bool fault = session_.fault();
     const std::optional<std::string> reply = session_.askIdentity(st.comPort);
     if (!reply) {
         // No answer: the idle poll finds the supply silent and says so, as it did before.
-        st.commsFault = fault;
+        session_.setFault(fault);
         return;
     }
     identification_ = *reply;
@@ -130,7 +130,7 @@ void Link::checkModel() {
         showWrongModel();
         return;
     }
-    st.commsFault = 0;
+    session_.clearFault();
     if (wrongModel_) {
         wrongModel_ = false;
         c.main.setStatus(kWaitingStatus);
@@ -149,13 +149,13 @@ bool Link::watchForReturn() {
     MainView& v = c.main;
     if (waiting_ && v.status() == kSuspendedStatus)
         v.setStatus(std::string(kNoCommsStatus) + kWaitingForReturn);
-    st.commsFault = 1;
+    session_.markFault();
     // A cheap look first: while the device is absent nothing is opened or sent.
     const int32_t n = st.comPort;
     const std::optional<std::string> reply =
         c.CWSerial1.PortExists(n) ? session_.askIdentity(n) : std::nullopt;
     if (!reply) {
-        st.commsFault = 1;
+        session_.markFault();
         if (wrongModel_) {
             // The supply of the other model went away: watch for it as for any other.
             wrongModel_ = false;
@@ -172,7 +172,7 @@ bool Link::watchForReturn() {
     }
     waiting_ = false;
     wrongModel_ = false;
-    st.commsFault = 0;
+    session_.clearFault();
     v.setStatus(kWaitingStatus);
     tellState(LinkState::Reconnected);
     return true;
@@ -194,7 +194,7 @@ void Link::showWrongModel() {
         ++linkEpoch_;
     wrongModel_ = true;
     waiting_ = false;
-    st.commsFault = 1;
+    session_.markFault();
     // Short enough for the status bar.
     v.setStatus(std::string(kMismatchStatus) + ": " + modelText(st.connectedModel) + " found, " +
                 modelText(st.selectedModel) + " wanted");
@@ -241,14 +241,14 @@ void Link::outputOffAnswered(bool off, uint64_t linkEpoch, uint64_t takeOvers) {
         if (takeOvers != takeOvers_ || st.stepIndex != -1) {
             c.main.showNotice("The output was not switched off: the PSU was taken over while "
                               "the question was open");
-        } else if (linkEpoch != linkEpoch_ || st.commsFault || st.commsSuspended || waiting_ ||
-                   wrongModel_) {
+        } else if (linkEpoch != linkEpoch_ || session_.fault() || session_.suspended() ||
+                   waiting_ || wrongModel_) {
             askOffOnReturn_ = true;
             c.main.showNotice("The output was not switched off: the link to the PSU changed "
                               "while the question was open. You are asked again when it answers");
         } else if (session_.setOutput(false)) {
             sent = true;
-            st.outputOn = 0;
+            st.outputOn = false;
             c.main.setLamp(Lamp::Output, false);
         }
     }
@@ -264,7 +264,7 @@ void Link::pollStatus() {
 void Link::idlePoll() {
     MainState& st = c.st;
     c.idlePollTimer.setEnabled(false);
-    if (st.commsSuspended) {
+    if (session_.suspended()) {
         c.main.setStatus(kSuspendedStatus);
         c.idlePollTimer.setEnabled(true);
         tellState(LinkState::Suspended);
@@ -272,7 +272,7 @@ void Link::idlePoll() {
     }
     // Nothing is sent to a port the user did not choose.
     if (st.comPort == 0) {
-        st.commsFault = 1;
+        session_.markFault();
         // A first run's welcome says where the port is chosen: it stays until one is.
         if (c.main.status() != kWelcomeStatus)
             c.main.setStatus(kNoPortStatus);
@@ -317,7 +317,7 @@ void Link::identify() {
     MainView& v = c.main;
     if (st.comPort == 0) {
         // No port chosen: none is opened and nothing is sent; Start may be pressed again.
-        st.commsFault = 1;
+        session_.markFault();
         v.setStatus(kNoPortStatus);
         v.setStartEnabled(true);
         tellState(LinkState::NoPort);
@@ -342,12 +342,12 @@ void Link::identify() {
     } else {
         st.connectedModel = identifiedModel(*reply);
     }
-    if (!st.commsFault && st.selectedModel != st.connectedModel) {
+    if (!session_.fault() && st.selectedModel != st.connectedModel) {
         showWrongModel();
         v.setStartEnabled(true);
         // The idle poll asks again until the models agree.
         c.idlePollTimer.setEnabled(true);
-    } else if (!st.commsFault) {
+    } else if (!session_.fault()) {
         // The user takes the supply over: nothing is left to watch for or to ask.
         waiting_ = false;
         wrongModel_ = false;

@@ -43,7 +43,7 @@ public:
     void idlePoll();
     void manualPoll();
     // Resets and reconfigures the port, asks "*idn?" and compares with selectedModel.
-    // The verdict is left in commsFault and connectedModel.
+    // The verdict is left in the session's fault() and connectedModel.
     void identify();
     // The reply of the last identification as it came (empty when none came).
     const std::string& identification() const { return identification_; }

@@ -33,11 +33,9 @@ struct MainState {
     int32_t comPort = 0;                    // COM port to open; 0: none
     int32_t lineEndMode = 0;                // 0 CR, 1 LF, other: no line end
     int32_t connectedModel = 0;             // model found by the last identification: 0 none, 1, 2
-    int32_t commsFault = 0;     // the last exchange timed out, or the supply is of another model
-    int32_t commsSuspended = 0; // the user suspended communication
-    int32_t outputOn = 0;       // the supply's output is on (last reported or switched)
-    int32_t currentLimit = 0;   // the supply reports current-limit regulation
-    int32_t stepIndex = 0;      // table row of the step applied; -1 when no run is active
+    bool outputOn = false;                  // the supply's output is on (last reported or switched)
+    bool currentLimit = false;              // the supply reports current-limit regulation
+    int32_t stepIndex = 0;              // table row of the step applied; -1 when no run is active
     std::atomic<float> maxVolts = 0.0f; // limits of the selected model
     std::atomic<float> maxAmps = 0.0f;
     SettingText voltsText; // voltage setting last sent or taken from a step

@@ -12,16 +12,16 @@ void ManualStepping::begin() {
     c.idlePollTimer.setEnabled(false);
     r.stopAsked_ = false;
     c.link->identify();
-    if (st.commsFault || r.stopAsked_)
+    if (c.session->fault() || r.stopAsked_)
         return;
     applyControlSet(c, ControlSet::ManualStart);
     c.main.setStatus(kRunningStatus);
     r.display_.showPassNumber(r.settings_, r.loopsLeft_);
     r.tellStart(RunMode::Manual);
-    st.commsFault = 0;
+    c.session->clearFault();
     r.sendFirstStep();
     // A time-out in the first step's poll has ended the run already: no poll is armed.
-    if (st.commsFault || st.stepIndex < 1)
+    if (c.session->fault() || st.stepIndex < 1)
         return;
     c.manualPollTimer.setEnabled(true);
 }

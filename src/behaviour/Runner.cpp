@@ -75,10 +75,9 @@ void Runner::tellEnd(RunEnd how, int32_t step) {
 
 void Runner::start() {
     MainView& v = c.main;
-    MainState& st = c.st;
     if (runPlaying())
         return;
-    if (st.commsSuspended) {
+    if (c.session->suspended()) {
         v.setStatus(kSuspendedStatus);
         c.idlePollTimer.setEnabled(true);
         return;
@@ -162,7 +161,7 @@ void Runner::beginAutoRun() {
     v.setOutputSwitchEnabled(true);
     stopAsked_ = false;
     c.link->identify();
-    if (st.commsFault || stopAsked_)
+    if (c.session->fault() || stopAsked_)
         return;
     v.setStatus(kRunningStatus);
     display_.showPassNumber(settings_, loopsLeft_);
@@ -170,7 +169,7 @@ void Runner::beginAutoRun() {
     sendFirstStep();
     // A time-out in the first step's poll has already put the window back to idle
     // (stepIndex -1): the run ends there, with nothing locked and no timer armed.
-    if (st.commsFault || st.stepIndex < 1)
+    if (c.session->fault() || st.stepIndex < 1)
         return;
     if (tooShort) {
         settings_.stepTime = intToText(kShortestStepMs);
@@ -271,7 +270,7 @@ void Runner::tick() {
             c.link->pollStatus();
             // A time-out ends the run here: the link's handler has already put the
             // window back to idle (stepIndex -1, timers stopped). Nothing more is sent.
-            if (st.commsFault)
+            if (c.session->fault())
                 return;
         }
         if (st.stepIndex == lastStep_ && !stopAsked_) {
@@ -279,7 +278,7 @@ void Runner::tick() {
             sendStep(st.stepIndex);
             display_.showComment();
             c.link->pollStatus();
-            if (st.commsFault)
+            if (c.session->fault())
                 return;
             ++st.stepIndex;
         } else if (st.stepIndex > lastStep_) {
@@ -306,7 +305,7 @@ void Runner::completeAutoRun() {
     applyControlSet(c, ControlSet::AutomaticCompletion);
     v.clearComment();
     display_.clear();
-    if (!st.commsFault)
+    if (!c.session->fault())
         v.setStatus(kCompleteStatus);
     resetRunControls();
     c.manualPollTimer.setEnabled(false);
@@ -322,7 +321,7 @@ void Runner::resetRunControls() {
     c.manualPollTimer.setEnabled(false);
     c.stepTimer.setEnabled(false);
     applyControlSet(c, ControlSet::AutomaticCompletion);
-    c.st.commsFault = 0;
+    c.session->clearFault();
     display_.clear();
 }
 
@@ -337,7 +336,7 @@ void Runner::stop() {
     applyControlSet(c, ControlSet::Stop);
     v.clearComment();
     v.setStatus("Sequence Aborted");
-    st.commsFault = 0;
+    c.session->clearFault();
     st.stepIndex = -1;
     display_.clear();
     if (step == -1)
@@ -346,9 +345,9 @@ void Runner::stop() {
     end.programClosed = closing_;
     // "Auto DC OFF" ticked switches the output off however the run ends by the user's hand.
     std::string outcome;
-    if (settings_.autoOff && !st.commsSuspended) {
+    if (settings_.autoOff && !c.session->suspended()) {
         if (c.session->setOutput(false)) {
-            st.outputOn = 0;
+            st.outputOn = false;
             outcome = "The output was switched off";
         } else {
             outcome = "\"OFF\" did not reach the PSU: its output may still be on";

@@ -28,11 +28,11 @@ void Shell::startUp() {
     st.comPort = 0;
     st.setVolts = 0.0f;
     st.setAmps = 0.0f;
-    st.currentLimit = 0;
-    st.outputOn = 0;
-    st.commsSuspended = 0;
+    st.currentLimit = false;
+    st.outputOn = false;
+    c.session->setSuspended(false);
     st.selectedModel = 1;
-    st.commsFault = 0;
+    c.session->clearFault();
 
     // The configuration file.
     bool firstRun = false;

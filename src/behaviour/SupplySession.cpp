@@ -40,11 +40,11 @@ void SupplySession::wire(std::function<void()> noReply) {
 
 void SupplySession::onSerialError(int32_t errorCode) {
     ++linkErrors_;
-    st_.commsFault = 0;
+    fault_ = false;
     lastError_ = errorCode;
     if (errorCode != serr::Timeout)
         return;
-    st_.commsFault = 1;
+    fault_ = true;
     // A run's query missed once: it is asked again before the link counts as lost.
     if (firstTry_) {
         missed_ = true;
@@ -103,7 +103,7 @@ std::string SupplySession::ask(std::string_view command, int32_t count) {
     if (!missed_)
         return reply;
     missed_ = false;
-    st_.commsFault = 0;
+    fault_ = false;
     events_.queryRetried.publish({std::string(command)});
     sendCommand(command);
     return port_.PortRead(count);
@@ -122,7 +122,7 @@ void SupplySession::reopen() {
 }
 
 std::optional<std::string> SupplySession::identify() {
-    st_.commsFault = 0;
+    fault_ = false;
     // A bare line end first: it ends whatever an earlier session left in the supply's
     // input (with no line end, an "*idn?" that never ran), so "*idn?" arrives alone.
     sendLineEnd();
@@ -140,7 +140,7 @@ std::optional<std::string> SupplySession::askIdentity(int32_t n) {
     lastError_ = 0;
     port_.PortConfigure();
     if (lastError_ != 0) {
-        st_.commsFault = 1;
+        fault_ = true;
         return std::nullopt;
     }
     return identify();
@@ -154,7 +154,7 @@ void SupplySession::takeOutputReply(const std::string& reply, SupplyStatus& stat
     status.outputValid = true;
     status.outputOn = told.outputOn;
     outputSeenOn_ = told.outputOn;
-    st_.outputOn = told.outputOn ? 1 : 0;
+    st_.outputOn = told.outputOn;
 }
 
 void SupplySession::takeModeReply(const std::string& reply, SupplyStatus& status) {
@@ -164,7 +164,7 @@ void SupplySession::takeModeReply(const std::string& reply, SupplyStatus& status
         return;
     status.regulationValid = true;
     status.regulation = told.regulation;
-    st_.currentLimit = told.regulation == Regulation::ConstantCurrent ? 1 : 0;
+    st_.currentLimit = told.regulation == Regulation::ConstantCurrent;
 }
 
 SupplyStatus SupplySession::pollStatus(SettingText& voltsSetting, SettingText& ampsSetting) {
@@ -173,12 +173,12 @@ SupplyStatus SupplySession::pollStatus(SettingText& voltsSetting, SettingText& a
     // sends "OFF". A reply that came is taken only in its expected form, even one cut
     // short by a time-out.
     if (fault()) {
-        st_.outputOn = 1;
+        st_.outputOn = true;
         return status;
     }
     const std::string out = ask(kOutputQuery, kStatusReplyBytes);
     if (fault())
-        st_.outputOn = 1;
+        st_.outputOn = true;
     takeOutputReply(out, status);
     if (!fault())
         takeModeReply(ask(kModeQuery, kModeReplyBytes), status);
@@ -187,10 +187,10 @@ SupplyStatus SupplySession::pollStatus(SettingText& voltsSetting, SettingText& a
 
     // The setting texts are shown with two decimals. A reading is taken only when its
     // reply came: a reply cut short is no reading.
-    if (st_.currentLimit == 0) {
+    if (!st_.currentLimit) {
         voltsSetting = format42(leadingFloat(voltsSetting));
         takeVolts(status, voltsSetting, false);
-        if (st_.outputOn == 1) {
+        if (st_.outputOn) {
             if (const auto amps = query(kAmpsReadQuery, kStatusReplyBytes))
                 takeAmps(status, readoutText(*amps), true);
         } else {
@@ -198,8 +198,8 @@ SupplyStatus SupplySession::pollStatus(SettingText& voltsSetting, SettingText& a
             takeAmps(status, ampsSetting, false);
         }
     } else {
-        ampsSetting = st_.outputOn == 1 ? format32(leadingFloat(ampsSetting))
-                                        : format42(leadingFloat(ampsSetting));
+        ampsSetting = st_.outputOn ? format32(leadingFloat(ampsSetting))
+                                   : format42(leadingFloat(ampsSetting));
         takeAmps(status, ampsSetting, false);
         if (const auto volts = query(kVoltsReadQuery, kStatusReplyBytes))
             takeVolts(status, readoutText(*volts), true);
@@ -209,7 +209,7 @@ SupplyStatus SupplySession::pollStatus(SettingText& voltsSetting, SettingText& a
 
 SupplyStatus SupplySession::idleStatus(SettingText& voltsSetting, SettingText& ampsSetting) {
     SupplyStatus first;
-    st_.commsFault = 0;
+    fault_ = false;
     const std::string out = ask(kOutputQuery, kStatusReplyBytes);
     if (!fault()) {
         takeOutputReply(out, first);
@@ -230,12 +230,12 @@ SupplyStatus SupplySession::idleStatus(SettingText& voltsSetting, SettingText& a
 }
 
 void SupplySession::readSettings(SupplyStatus& status) {
-    if (st_.currentLimit == 1 || st_.outputOn == 0) {
+    if (st_.currentLimit || !st_.outputOn) {
         if (const auto amps = query(kAmpsSetQuery, kStatusReplyBytes))
             takeAmps(status, readoutText(*amps), true);
     }
     // The exchange stops at the first missing reply.
-    if (st_.currentLimit == 0 && !fault()) {
+    if (!st_.currentLimit && !fault()) {
         if (const auto volts = query(kVoltsSetQuery, kStatusReplyBytes))
             takeVolts(status, readoutText(*volts), true);
     }

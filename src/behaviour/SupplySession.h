@@ -37,7 +37,7 @@ public:
 
 class SupplySession final : public Supply {
 public:
-    // `st` holds the link's fields (port, line end, fault, output, regulation) and the
+    // `st` holds the link's fields (port, line end, output, regulation) and the
     // run's step index, which decides whether a missed query is asked again.
     SupplySession(TCWSerial& port, MainState& st, Events& events);
     SupplySession(const SupplySession&) = delete;
@@ -74,8 +74,16 @@ public:
     // exchange stops at the first missing reply.
     void readSettings(SupplyStatus& status);
 
-    // The last exchange missed its reply, or the supply is of another model.
-    bool fault() const { return st_.commsFault != 0; }
+    // The link error state: the last exchange missed its reply, or the supply is of
+    // another model. The link sets it when it finds the supply gone or of another model,
+    // and clears it when one answers; a probe saves it and puts it back (setFault).
+    bool fault() const { return fault_; }
+    void markFault() { fault_ = true; }
+    void clearFault() { fault_ = false; }
+    void setFault(bool fault) { fault_ = fault; }
+    // The user suspended communication: nothing is asked of the supply until resumed.
+    bool suspended() const { return suspended_; }
+    void setSuspended(bool suspended) { suspended_ = suspended; }
     // The code of the serial control's last error event (0: none since a probe began).
     int32_t lastError() const { return lastError_; }
     // The last reply about the output said it was on.
@@ -102,6 +110,8 @@ private:
     Events& events_;
     std::function<void()> noReply_;
     int32_t lastError_ = 0;
+    bool fault_ = false;        // see fault()
+    bool suspended_ = false;    // see suspended()
     int quiet_ = 0;             // a probe runs: a time-out only sets the fault
     bool outputSeenOn_ = false; // the last reply about the output said it was on
     uint64_t linkErrors_ = 0;   // error events of the serial control so far

@@ -86,7 +86,7 @@ TEST_F(Startup, TheFocusStartsWhereSpaceAndEnterCannotSwitchTheOutput) {
     for (Qt::Key k : {Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space})
         QTest::keyClick(QApplication::focusWidget(), k);
     EXPECT_EQ(serial.wire.find("ON"), std::string::npos) << serial.wire;
-    EXPECT_EQ(st().outputOn, 0);
+    EXPECT_FALSE(st().outputOn);
     EXPECT_TRUE(win().Form1->RadioButton1->isChecked()) << "still Manual";
 }
 

@@ -77,7 +77,7 @@ TEST_F(LinkReturnOnFakes, WhileTheDeviceIsAbsentNothingIsOpenedOrSentAndItsRetur
     EXPECT_EQ(main.statusText, "Waiting");
     EXPECT_EQ(main.volts, "0.00");
     EXPECT_TRUE(presetVolts.sendEnabled);
-    EXPECT_EQ(c.st.commsFault, 0);
+    EXPECT_FALSE(session.fault());
     ASSERT_GE(linkStates.size(), 2u);
     EXPECT_EQ(linkStates[linkStates.size() - 2], LinkState::Reconnected);
     EXPECT_EQ(linkStates.back(), LinkState::Connected);

@@ -323,7 +323,7 @@ TEST_F(LinkOnFakes, IdlePollTellsTheReadingAndLightsTheLamps) {
 }
 
 TEST_F(LinkOnFakes, SuspendedPollSendsNothing) {
-    c.st.commsSuspended = 1;
+    session.setSuspended(true);
     link.idlePoll();
     EXPECT_EQ(sent(), "");
     EXPECT_EQ(main.statusText, "Comms Suspended");
@@ -372,7 +372,7 @@ TEST_F(PanelOnFakes, OutputSwitchAndPresetWindowsWhileSuspended) {
     panel.showVoltsPreset();
     EXPECT_EQ(presetVolts.shown, 1);
     EXPECT_EQ(presetVolts.limit, "30.80") << "the window says the model's limit";
-    c.st.commsSuspended = 1;
+    session.setSuspended(true);
     panel.showAmpsPreset();
     panel.toggleOutput();
     EXPECT_EQ(presetAmps.shown, 0);
@@ -414,7 +414,7 @@ TEST_F(CommsOnFakes, TestShowsTheReplyAndSuspendIsTold) {
     EXPECT_EQ(commsView.testText, "BRENNIK,KM 417R,0,1.12");
     comms.toggleSuspend();
     EXPECT_TRUE(commsView.suspended);
-    EXPECT_EQ(c.st.commsSuspended, 1);
+    EXPECT_TRUE(session.suspended());
     EXPECT_EQ(linkStates, std::vector<LinkState>{LinkState::Suspended});
     comms.testPort();
     EXPECT_EQ(sent(), "") << "no test while suspended";

@@ -35,7 +35,6 @@ protected:
     void SetUp() override { restartWith("1,1,0"); }
 
     Link& link() { return *ctx().link; }
-    SupplySession& session() { return *ctx().session; }
 
     // The calls made on the control that read a reply.
     int reads() const {
@@ -134,7 +133,7 @@ TEST_F(LinkTest, QueryReadsTheReplyWithTheGivenCount) {
     supply.replies["m?"] = "M: V\n";
     EXPECT_EQ(session().query("m?", 20), "M: V\n");
     EXPECT_EQ(serial.calls, (Calls{"PortWrite(m?)", "PortWrite(\\r)", "PortRead(20)"}));
-    EXPECT_EQ(st().commsFault, 0);
+    EXPECT_FALSE(session().fault());
 }
 
 // --- the error event --------------------------------------------------------------------
@@ -155,7 +154,7 @@ TEST_F(LinkTest, ATimeOutEndsARunAndReturnsTheWindowToIdle) {
         w->UpDown4->setEnabled(false);
         setSendButtons(true);
         st().stepIndex = 3;
-        st().commsFault = 0;
+        session().clearFault();
         w->ProgressBar1->setValue(3);
         w->Edit4->setText("3");
         w->Panel1->setText("12.00");
@@ -170,7 +169,7 @@ TEST_F(LinkTest, ATimeOutEndsARunAndReturnsTheWindowToIdle) {
         // During a run the query is asked once more before the link counts as lost.
         EXPECT_EQ(serial.calls, (Calls{"PortWrite(out?)", "PortWrite(\\r)", "PortRead(10)",
                                        "PortWrite(out?)", "PortWrite(\\r)", "PortRead(10)"}));
-        EXPECT_EQ(st().commsFault, 1);
+        EXPECT_TRUE(session().fault());
         EXPECT_EQ(session().lastError(), serr::Timeout);
         // The run was at its third step; the status says so and that the supply is watched for.
         EXPECT_EQ(status().rfind("Run aborted at step 3 of ", 0), 0u) << status();
@@ -204,7 +203,7 @@ TEST_F(LinkTest, ATimeOutEndsARunAndReturnsTheWindowToIdle) {
         EXPECT_EQ(w->ProgressBar1->value(), 0);
         EXPECT_EQ(w->Edit4->text(), " ---");
         EXPECT_EQ(st().stepIndex, -1);
-        EXPECT_EQ(st().outputOn, 1);
+        EXPECT_TRUE(st().outputOn);
         serial.muted = false;
     }
 }
@@ -232,9 +231,9 @@ TEST_F(LinkTest, OtherErrorCodesOnlyRecordTheCodeAndClearTheFault) {
     for (int32_t code : {serr::PortInvalid, serr::PortInUse, serr::NotOpen, serr::WriteFailed,
                          serr::DeviceGone, int32_t{-1}}) {
         SCOPED_TRACE(code);
-        st().commsFault = 1;
+        session().markFault();
         serial.fail(code);
-        EXPECT_EQ(st().commsFault, 0);
+        EXPECT_FALSE(session().fault());
         EXPECT_EQ(session().lastError(), code);
         EXPECT_EQ(status(), "Sequence Running");
         EXPECT_TRUE(ctx().stepTimer.enabled());
@@ -255,13 +254,13 @@ TEST_F(LinkTest, HealthyIdleTickShowsWaitingAfterSixExchanges) {
     serial.sim()->engine.setLoad(25.0);
     setSendButtons(false);
     f()->setStatus("No communication with PSU");
-    st().commsFault = 1;
+    session().markFault();
     ctx().idlePollTimer.setEnabled(true);
 
     link().idlePoll();
 
     EXPECT_EQ(status(), "Waiting");
-    EXPECT_EQ(st().commsFault, 0);
+    EXPECT_FALSE(session().fault());
     EXPECT_EQ(visible(serial.wire), visible("out?\rm?\rout?\rm?\rio?\rv?\r"));
     EXPECT_EQ(reads(), 6);
     EXPECT_EQ(serial.calls[2], "PortRead(10)");
@@ -270,8 +269,8 @@ TEST_F(LinkTest, HealthyIdleTickShowsWaitingAfterSixExchanges) {
     EXPECT_EQ(panel2(), "0.500"); // the "io?" reply
     EXPECT_TRUE(lit(f()->on_led));
     EXPECT_FALSE(lit(f()->lim_led));
-    EXPECT_EQ(st().outputOn, 1);
-    EXPECT_EQ(st().currentLimit, 0);
+    EXPECT_TRUE(st().outputOn);
+    EXPECT_FALSE(st().currentLimit);
     EXPECT_TRUE(sendButtonsOn());
     EXPECT_TRUE(ctx().idlePollTimer.enabled());
 }
@@ -308,8 +307,8 @@ TEST_F(LinkTest, IdleTickReadoutsForEachState) {
         const bool limit = std::string(k.mode) == "M: I\n";
         EXPECT_EQ(lit(f()->on_led), on);
         EXPECT_EQ(lit(f()->lim_led), limit);
-        EXPECT_EQ(st().outputOn, on ? 1 : 0);
-        EXPECT_EQ(st().currentLimit, limit ? 1 : 0);
+        EXPECT_EQ(st().outputOn, on);
+        EXPECT_EQ(st().currentLimit, limit);
     }
 }
 
@@ -333,7 +332,7 @@ TEST_F(LinkTest, ReadoutIsTheReplyLessItsFirstCharacterAndLineEnd) {
 }
 
 TEST_F(LinkTest, SuspendedTicksSendNothing) {
-    st().commsSuspended = 1;
+    session().setSuspended(true);
     f()->Panel1->setText("1.00");
     for (int i = 0; i < 3; ++i) {
         link().idlePoll();
@@ -345,14 +344,14 @@ TEST_F(LinkTest, SuspendedTicksSendNothing) {
 }
 
 TEST_F(LinkTest, TimeOutOnOutQueryGoesStraightToThePollWhichOnlySetsOutputOn) {
-    st().outputOn = 0;
+    st().outputOn = false;
     setSendButtons(true);
     serial.muted = true;
     link().idlePoll();
     EXPECT_EQ(serial.calls, (Calls{"PortWrite(out?)", "PortWrite(\\r)", "PortRead(10)"}));
     EXPECT_EQ(status(), "No communication with PSU - waiting for it to return");
-    EXPECT_EQ(st().commsFault, 1);
-    EXPECT_EQ(st().outputOn, 1);
+    EXPECT_TRUE(session().fault());
+    EXPECT_TRUE(st().outputOn);
     EXPECT_FALSE(sendButtonsOn());
     EXPECT_EQ(panel1(), ". . .");
     EXPECT_EQ(panel2(), ". . .");
@@ -363,13 +362,13 @@ TEST_F(LinkTest, TimeOutOnModeQueryStillTestsWhatArrived) {
     // "m?" is cut after its fourth character: the read times out with "M: I".
     ScriptedSupply supply(serial);
     supply.replies = {{"out?", "Out OFF\n"}, {"m?", "M: I"}};
-    st().currentLimit = 0;
+    st().currentLimit = false;
     f()->lim_led->setBrushColor(lampOn());
     link().idlePoll();
     EXPECT_EQ(supply.heard, (Calls{"out?", "m?"}));
-    EXPECT_EQ(st().currentLimit, 1);
+    EXPECT_TRUE(st().currentLimit);
     EXPECT_FALSE(lit(f()->lim_led)) << "the lamps are dark once the link is lost";
-    EXPECT_EQ(st().outputOn, 1) << "the poll after the fault only sets outputOn";
+    EXPECT_TRUE(st().outputOn) << "the poll after the fault only sets outputOn";
     EXPECT_FALSE(lit(f()->on_led)) << "the lamp keeps the reply's verdict";
     EXPECT_EQ(status(), "No communication with PSU - waiting for it to return");
     EXPECT_EQ(panel1(), ". . .");
@@ -406,34 +405,34 @@ TEST_F(LinkTest, TimeOutOnAReadingKeepsNoReadingAndStopsTheExchange) {
 TEST_F(LinkTest, PollStatusKeepsTheOutputStateOnAReplyOfAnotherForm) {
     ScriptedSupply supply(serial);
     supply.replies = {{"out?", "Out\n"}, {"m?", "M: V\n"}};
-    st().outputOn = 0;
+    st().outputOn = false;
     f()->on_led->setBrushColor(lampOff());
     link().pollStatus();
-    EXPECT_EQ(st().outputOn, 0) << "a short reply is no reading";
+    EXPECT_FALSE(st().outputOn) << "a short reply is no reading";
     EXPECT_FALSE(lit(f()->on_led)) << "a short reply changes no lamp";
     EXPECT_EQ(supply.heard, (Calls{"out?", "m?"}));
 
     // With a fault set it sends nothing and only sets outputOn.
     serial.clearRecords();
-    st().outputOn = 0;
-    st().commsFault = 1;
+    st().outputOn = false;
+    session().markFault();
     link().pollStatus();
-    EXPECT_EQ(st().outputOn, 1);
+    EXPECT_TRUE(st().outputOn);
     EXPECT_TRUE(serial.calls.empty());
 }
 
 TEST_F(LinkTest, OddModeCharacterChangesNothing) {
-    for (int before : {0, 1}) {
+    for (bool before : {false, true}) {
         SCOPED_TRACE(before);
         for (const char* mode : {"M: X\n", "M:\n", "M: v\n", "\n"}) {
             ScriptedSupply supply(serial);
             supply.replies = {{"out?", "Out OFF\n"}, {"m?", mode}, {"vo?", "V1\n"}};
-            st().commsFault = 0;
+            session().clearFault();
             st().currentLimit = before;
             f()->lim_led->setBrushColor(before ? lampOn() : lampOff());
             link().pollStatus();
             EXPECT_EQ(st().currentLimit, before) << visible(mode);
-            EXPECT_EQ(lit(f()->lim_led), before == 1) << visible(mode);
+            EXPECT_EQ(lit(f()->lim_led), before) << visible(mode);
         }
     }
 }
@@ -489,7 +488,7 @@ TEST_F(LinkTest, PollStatusTimeOutOnAReadingKeepsNoReading) {
     supply.replies = {{"out?", "Out ON\n"}, {"m?", "M: V\n"}, {"io?", "I0."}}; // cut short
     st().voltsText = "3";
     link().pollStatus();
-    EXPECT_EQ(st().commsFault, 1);
+    EXPECT_TRUE(session().fault());
     EXPECT_EQ(panel1(), ". . .");
     EXPECT_EQ(panel2(), ". . .");
     EXPECT_EQ(st().voltsText.str(), "3.00");
@@ -522,23 +521,23 @@ TEST_F(LinkTest, IdentificationComparesTheReplyWithTheSelectedModel) {
         int selected;
         const char* reply;
         int connected;
-        int fault;
+        bool fault;
         const char* status;
     } cases[] = {
-        {1, "BRENNIK,KM 417R,0,1.12\n", 1, 0, "Connecting to PSU"},
-        {2, "BRENNIK,VD 826R,0,1.12\n", 2, 0, "Connecting to PSU"},
-        {2, "417 and 826\n", 2, 0, "Connecting to PSU"},
-        {1, "826 then 417\n", 2, 1,
+        {1, "BRENNIK,KM 417R,0,1.12\n", 1, false, "Connecting to PSU"},
+        {2, "BRENNIK,VD 826R,0,1.12\n", 2, false, "Connecting to PSU"},
+        {2, "417 and 826\n", 2, false, "Connecting to PSU"},
+        {1, "826 then 417\n", 2, true,
          "Unit connected and sequence do not match: VD 826R found, KM 417R wanted"},
-        {1, "BRENNIK,VD 826R,0,1.12\n", 2, 1,
+        {1, "BRENNIK,VD 826R,0,1.12\n", 2, true,
          "Unit connected and sequence do not match: VD 826R found, KM 417R wanted"},
-        {2, "BRENNIK,KM 417R,0,1.12\n", 1, 1,
+        {2, "BRENNIK,KM 417R,0,1.12\n", 1, true,
          "Unit connected and sequence do not match: KM 417R found, VD 826R wanted"},
-        {1, "ACME,PS 100,0,1.0\n", 0, 1,
+        {1, "ACME,PS 100,0,1.0\n", 0, true,
          "Unit connected and sequence do not match: unknown model found, KM 417R wanted"},
-        {3, "BRENNIK,VD 826R,0,1.12\n", 2, 1,
+        {3, "BRENNIK,VD 826R,0,1.12\n", 2, true,
          "Unit connected and sequence do not match: VD 826R found, ZN 826R wanted"},
-        {3, "BRENNIK,KM 417R,0,1.12\n", 1, 1,
+        {3, "BRENNIK,KM 417R,0,1.12\n", 1, true,
          "Unit connected and sequence do not match: KM 417R found, ZN 826R wanted"},
     };
     for (const Case& k : cases) {
@@ -547,14 +546,14 @@ TEST_F(LinkTest, IdentificationComparesTheReplyWithTheSelectedModel) {
         supply.replies = {{"*idn?", k.reply}};
         serial.clearRecords();
         st().selectedModel = k.selected;
-        st().commsFault = 1;
+        session().markFault();
         st().connectedModel = 5;
         f()->Button8->setEnabled(false);
         link().identify();
         EXPECT_EQ(serial.calls, (Calls{"PortReset", "PortConfigure(1)", "PortWrite(\\r)",
                                        "PortWrite(*idn?)", "PortWrite(\\r)", "PortRead(40)"}));
         EXPECT_EQ(st().connectedModel, k.connected);
-        EXPECT_EQ(st().commsFault, k.fault);
+        EXPECT_EQ(session().fault(), k.fault);
         EXPECT_EQ(status(), k.status);
         EXPECT_EQ(f()->Button8->isEnabled(), k.fault == 1);
     }
@@ -565,7 +564,7 @@ TEST_F(LinkTest, IdentificationTimeOutAbortsTheStart) {
     f()->Button8->setEnabled(false);
     serial.muted = true;
     link().identify();
-    EXPECT_EQ(st().commsFault, 1);
+    EXPECT_TRUE(session().fault());
     EXPECT_EQ(st().connectedModel, 0);
     EXPECT_EQ(status(), "No PSU detected - Sequence aborted - waiting for it to return");
     EXPECT_TRUE(f()->Button8->isEnabled()) << "the time-out handling enables Start";
@@ -578,7 +577,7 @@ TEST_F(LinkTest, IdentificationReopensThePortTheControlHas) {
     link().identify();
     EXPECT_TRUE(serial.open);
     EXPECT_EQ(serial.openPort, 1);
-    EXPECT_EQ(st().commsFault, 0);
+    EXPECT_FALSE(session().fault());
     EXPECT_EQ(st().connectedModel, 1);
 }
 

@@ -26,11 +26,11 @@ protected:
 TEST_F(FrontPanelTest, OnOffTogglesTheOutput) {
     panel().toggleOutput();
     EXPECT_EQ(sent(), bytes("ON\r"));
-    EXPECT_EQ(st().outputOn, 1);
+    EXPECT_TRUE(st().outputOn);
     EXPECT_TRUE(supply().outputOn());
     panel().toggleOutput();
     EXPECT_EQ(sent(), bytes("OFF\r"));
-    EXPECT_EQ(st().outputOn, 0);
+    EXPECT_FALSE(st().outputOn);
     EXPECT_FALSE(ctx().manualPollTimer.enabled()) << "no run, no run poll";
 
     // It toggles what the last poll reported.
@@ -50,21 +50,21 @@ TEST_F(FrontPanelTest, AGarbageStatusReplyChangesNothingTheProgramBelieves) {
             SCOPED_TRACE(on ? "output on" : "output off");
             supply().setOutputOn(on);
             link().idlePoll(); // a healthy poll: the program knows the state
-            ASSERT_EQ(st().outputOn, on ? 1 : 0);
-            const int limit = st().currentLimit;
+            ASSERT_EQ(st().outputOn, on);
+            const bool limit = st().currentLimit;
             const auto lamp = f()->on_led->brushColor();
             // Every status reply of the next idle tick is spoilt.
             for (int i = 0; i < 4; ++i)
                 supply().addFault(fault);
             link().idlePoll();
-            EXPECT_EQ(st().outputOn, on ? 1 : 0);
+            EXPECT_EQ(st().outputOn, on);
             EXPECT_EQ(st().currentLimit, limit);
             EXPECT_EQ(f()->on_led->brushColor(), lamp);
             // The same inside pollStatus alone.
             supply().addFault(fault);
             supply().addFault(fault);
             link().pollStatus();
-            EXPECT_EQ(st().outputOn, on ? 1 : 0);
+            EXPECT_EQ(st().outputOn, on);
             EXPECT_EQ(st().currentLimit, limit);
             sent();
             panel().toggleOutput();
@@ -76,10 +76,10 @@ TEST_F(FrontPanelTest, AGarbageStatusReplyChangesNothingTheProgramBelieves) {
 }
 
 TEST_F(FrontPanelTest, OnOffWithALinkFaultSendsNothingButStartsTheRunPoll) {
-    st().commsFault = 1;
+    session().markFault();
     panel().toggleOutput();
     EXPECT_EQ(sent(), "");
-    EXPECT_EQ(st().outputOn, 0);
+    EXPECT_FALSE(st().outputOn);
     EXPECT_FALSE(ctx().manualPollTimer.enabled());
 
     // During an automatic run ON/OFF starts the 333 ms poll, which the completion stops.
@@ -87,11 +87,11 @@ TEST_F(FrontPanelTest, OnOffWithALinkFaultSendsNothingButStartsTheRunPoll) {
     chooseAuto();
     runner().start();
     sent();
-    st().commsFault = 1;
+    session().markFault();
     panel().toggleOutput();
     EXPECT_EQ(sent(), "");
     EXPECT_TRUE(ctx().manualPollTimer.enabled());
-    st().commsFault = 0;
+    session().clearFault();
     panel().toggleOutput();
     EXPECT_EQ(sent(), bytes("ON\r"));
     runner().onStepTimer();
@@ -101,7 +101,7 @@ TEST_F(FrontPanelTest, OnOffWithALinkFaultSendsNothingButStartsTheRunPoll) {
 }
 
 TEST_F(FrontPanelTest, SuspendedCommunicationOnlySaysSo) {
-    st().commsSuspended = 1;
+    session().setSuspended(true);
     ctx().idlePollTimer.setEnabled(false);
     using Handler = void (FrontPanel::*)();
     for (Handler h :
@@ -366,13 +366,13 @@ TEST_F(FrontPanelTest, FineAdjustmentShowsTheSettingInTheRegulatedReadout) {
     st().voltsText = "5.00";
     st().ampsText = "1.00";
 
-    st().currentLimit = 0; // voltage regulation: the volts readout shows the setting
+    st().currentLimit = false; // voltage regulation: the volts readout shows the setting
     clickUp(f()->UpDown1);
     clickUp(f()->UpDown2);
     EXPECT_EQ(f()->Panel1->text(), "5.01");
     EXPECT_EQ(f()->Panel2->text(), "reading");
 
-    st().currentLimit = 1; // current limit: the amps readout shows the limit
+    st().currentLimit = true; // current limit: the amps readout shows the limit
     clickUp(f()->UpDown1);
     clickUp(f()->UpDown2);
     EXPECT_EQ(f()->Panel1->text(), "5.01");
@@ -444,8 +444,8 @@ TEST_F(FrontPanelTest, DecimalCommaDesktopStillSendsAPoint) {
     win().Form6->Button1->click();
     clickUp(f()->UpDown1);
     EXPECT_EQ(sent(), bytes("v 12.5\rv 12.51\r"));
-    st().outputOn = 0;
-    st().currentLimit = 0;
+    st().outputOn = false;
+    st().currentLimit = false;
     serial.sim()->engine.setOutputOn(false);
     link().pollStatus();
     EXPECT_EQ(f()->Panel1->text(), "12.51");

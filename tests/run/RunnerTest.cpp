@@ -60,7 +60,7 @@ TEST_F(AutoRun, ThreeStepsSendsEachStepOnceAndTheLastTwiceThenCompletes) {
     EXPECT_EQ(f()->Edit9->text(), "");
     EXPECT_EQ(f()->Panel1->text(), ". . .");
     EXPECT_EQ(f()->Panel2->text(), ". . .");
-    EXPECT_EQ(st().commsFault, 0);
+    EXPECT_FALSE(session().fault());
     EXPECT_TRUE(win().Form6->Button1->isEnabled());
     EXPECT_TRUE(win().Form2->Button2->isEnabled()) << "Delete comes back too";
     expectIdle();
@@ -215,7 +215,7 @@ TEST_F(RunStart, ANumberBeyondThirtyTwoBitsRefusesTheStartAndSendsNothing) {
 }
 
 TEST_F(RunStart, CommsSuspendedOnlySaysSo) {
-    st().commsSuspended = 1;
+    session().setSuspended(true);
     ctx().idlePollTimer.setEnabled(false);
     runner().start();
     EXPECT_EQ(status(), "Comms Suspended");
@@ -238,7 +238,7 @@ TEST_F(RunStart, AnotherModelIsRefusedAfterOnlyTheIdentification) {
         EXPECT_EQ(sent(), bytes(kIdnBytes));
         EXPECT_EQ(status(),
                   "Unit connected and sequence do not match: VD 826R found, KM 417R wanted");
-        EXPECT_EQ(st().commsFault, 1);
+        EXPECT_TRUE(session().fault());
         EXPECT_EQ(st().stepIndex, -1);
         EXPECT_TRUE(f()->Button8->isEnabled());
         EXPECT_EQ(f()->Button2->isEnabled(), autoMode) << "the automatic start enables ON/OFF";
@@ -294,7 +294,7 @@ TEST_F(AutoRun, StopSendsNothingAndReturnsToIdle) {
     EXPECT_EQ(f()->Edit9->text(), "");
     EXPECT_EQ(f()->Panel1->text(), ". . .");
     EXPECT_EQ(f()->Panel2->text(), ". . .");
-    EXPECT_EQ(st().commsFault, 0);
+    EXPECT_FALSE(session().fault());
     EXPECT_TRUE(win().Form6->Button1->isEnabled());
     EXPECT_TRUE(f()->Edit7->isEnabled()) << "Auto is chosen";
     expectIdle();

@@ -4,6 +4,7 @@
 #include "FakePrompts.h"
 #include "FakeSerial.h"
 #include "app/Kadenzo.h"
+#include "behaviour/SupplySession.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -33,6 +34,7 @@ protected:
     Context& ctx() { return app->context(); }
     const Windows& win() { return app->windows(); }
     MainState& st() { return ctx().st; }
+    SupplySession& session() { return *ctx().session; }
     TForm1* f() { return win().Form1; }
     // The main window's status text.
     std::string status();

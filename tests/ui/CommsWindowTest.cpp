@@ -215,12 +215,12 @@ TEST_F(CommsWindowTest, LineEndBoxFollowsTheConfigurationAndSetsTheMode) {
 TEST_F(CommsWindowTest, SuspendAndResumeToggleTheFlagAndCaptions) {
     startWith("1,1,1", {1});
     w()->Button2->click();
-    EXPECT_EQ(st().commsSuspended, 1);
+    EXPECT_TRUE(session().suspended());
     EXPECT_EQ(w()->Button2->text().remove('&'), "Resume");
     EXPECT_EQ(w()->windowTitle(), "Communication Suspended");
     EXPECT_TRUE(serial.open) << "suspending keeps the port";
     w()->Button2->click();
-    EXPECT_EQ(st().commsSuspended, 0);
+    EXPECT_FALSE(session().suspended());
     EXPECT_EQ(w()->Button2->text().remove('&'), "Suspend");
     EXPECT_EQ(w()->windowTitle(), "Communication Configuration");
 }
@@ -229,12 +229,12 @@ TEST_F(CommsWindowTest, TestWhileSuspendedDoesNothing) {
     startWith("1,1,1", {1});
     w()->Button2->click();
     w()->Edit1->setText("earlier");
-    st().commsFault = 1;
+    session().markFault();
     serial.clearRecords();
     w()->Button1->click();
     EXPECT_TRUE(serial.calls.empty());
     EXPECT_EQ(edit1(), "earlier");
-    EXPECT_EQ(st().commsFault, 1);
+    EXPECT_TRUE(session().fault());
 }
 
 TEST_F(CommsWindowTest, TestWithASilentSupplyTimesOut) {
@@ -245,12 +245,12 @@ TEST_F(CommsWindowTest, TestWithASilentSupplyTimesOut) {
     EXPECT_EQ(serial.calls, (Calls{"PortWrite(*idn?)", "PortWrite(\\n)", "PortRead(40)"}));
     EXPECT_EQ(edit1(), "Timed Out");
     EXPECT_EQ(win().Form1->status(), "No communication with PSU - waiting for it to return");
-    EXPECT_EQ(st().commsFault, 1);
+    EXPECT_TRUE(session().fault());
 }
 
 TEST_F(CommsWindowTest, TestShowsTheIdentificationWithoutItsLineEnd) {
     startWith("1,1,1", {1});
-    st().commsFault = 1;
+    session().markFault();
     std::string duringWait;
     {
         ScriptedSupply supply(serial);
@@ -260,7 +260,7 @@ TEST_F(CommsWindowTest, TestShowsTheIdentificationWithoutItsLineEnd) {
     }
     EXPECT_EQ(duringWait, "Connecting...");
     EXPECT_EQ(edit1(), "BRENNIK,KM 417R,0,1.12");
-    EXPECT_EQ(st().commsFault, 0);
+    EXPECT_FALSE(session().fault());
     EXPECT_EQ(serial.calls.back(), "PortRead(40)");
 
     // Trailing blanks and control characters go; those inside stay.
