@@ -2,6 +2,7 @@
 
 #include "behaviour/Link.h"
 #include "behaviour/Prompts.h"
+#include "protocol/SupplyProtocol.h"
 #include "sequence/NumberText.h"
 #include "sequence/SupplyModels.h"
 
@@ -16,7 +17,7 @@ struct SettingSide {
     size_t longestEntry;                  // characters an entry may hold
     const char* zeroEntry;                // what a zero entry is replaced by (and sent as)
     std::atomic<float> MainState::*limit; // highest value the model accepts
-    const char* command;                  // "v " or "i "
+    std::string_view command;             // the setting's command
     SettingText MainState::*text;
     float MainState::*value; // working copy for fine adjustment
     float lowest;            // fine adjustment never goes below this
@@ -34,7 +35,7 @@ const SettingSide kVolts = {
     FrontPanel::kLongestVoltsEntry,
     "0.00",
     &MainState::maxVolts,
-    "v ",
+    protocol::kSetVolts,
     &MainState::voltsText,
     &MainState::setVolts,
     0.0f,
@@ -50,7 +51,7 @@ const SettingSide kAmps = {
     FrontPanel::kLongestAmpsEntry,
     "0.01",
     &MainState::maxAmps,
-    "i ",
+    protocol::kSetAmps,
     &MainState::ampsText,
     &MainState::setAmps,
     0.01f,
